@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "atlas_command_line.h"
 #include "font_families.h"
 #include "font_sheet.h"
 #include "image_writers.h"
@@ -24,7 +25,9 @@ const char* const kDescription =
     "family). Colours are #RRGGBB or a decimal value with red in the low byte.\n"
     "Example:\n"
     "  Runefold --font1 \"DejaVu Sans\" --texture 256 --image font.tga --format tga32 \\\n"
-    "           --metrics font.dat --metrics-format abc";
+    "           --metrics font.dat --metrics-format abc\n"
+    "The atlas mode (any Unicode characters packed onto PNG pages, BMFont and JSON\n"
+    "descriptors with kerning, signed distance fields): Runefold atlas --help";
 
 template <typename T>
 bool Lookup(const std::map<QString, T>& names, const QString& text, T& out) {
@@ -55,6 +58,8 @@ bool WantsCommandLine(int argc, char** argv) {
 }
 
 int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  if (arguments.size() > 1 && arguments.at(1) == QLatin1String("atlas"))
+    return atlas::RunAtlasCommandLine(arguments, out, err);
   QCommandLineParser parser;
   parser.setApplicationDescription(QString::fromLatin1(kDescription));
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

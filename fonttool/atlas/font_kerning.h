@@ -1,0 +1,38 @@
+#pragma once
+// Kerning pairs as the font gives them, for a chosen set of glyphs, in font units.
+//
+// Source, as a shaping engine chooses it: the GPOS table when it has a "kern" feature, else the
+// legacy "kern" table. From GPOS: every lookup that the "kern" feature of any script or language
+// names, in lookup order, each applied once; in a lookup the first pair-adjustment subtable that
+// matches a pair decides it (a class-based subtable matches every second glyph once it covers
+// the first, as in shaping). A pair's amount is the change of the first glyph's advance
+// (XAdvance of its value record), summed over the lookups. Lookups flagged to skip base glyphs
+// or ligatures skip those pairs, and marks (GDEF class 3) are never kerned: a text renderer that
+// reads a bitmap-font descriptor places marks by no pair rule. From the kern table: horizontal
+// format-0 subtables of both the Microsoft and the Apple header, added up (an "override"
+// subtable replaces the sum so far); cross-stream and minimum-value subtables are skipped.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace runefold::atlas {
+
+enum class KerningSource { None, Gpos, KernTable };
+
+struct GlyphKerning {
+  std::uint16_t left = 0;  // glyph ids
+  std::uint16_t right = 0;
+  int amount = 0;  // font units; never 0 in a result
+};
+
+struct KerningResult {
+  KerningSource source = KerningSource::None;
+  std::vector<GlyphKerning> pairs;  // sorted by left, then right glyph
+};
+
+// `gpos`, `gdef`, `kern`: the tables' bytes (empty when the font has none). `glyphs`: the glyphs
+// whose pairs are wanted; repeats and glyphs outside the font are harmless.
+KerningResult ReadKerning(std::span<const std::uint8_t> gpos, std::span<const std::uint8_t> gdef,
+                          std::span<const std::uint8_t> kern, std::span<const std::uint16_t> glyphs);
+
+}  // namespace runefold::atlas
