@@ -77,9 +77,13 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
   const bool field = settings.distanceField;
   const double range = std::clamp(settings.distanceRange, 0.5, 256.0);
   const int margin = field ? static_cast<int>(std::ceil(range / 2.0)) : 0;
-  atlas.padding = settings.padding;
-  for (int& p : atlas.padding) p = std::clamp(p, 0, 256) + margin;
-  const int padUp = atlas.padding[0], padRight = atlas.padding[1], padDown = atlas.padding[2], padLeft = atlas.padding[3];
+  // The images carry the field's margin; the rectangles add the asked padding around them.
+  std::array<int, 4> pad = settings.padding;
+  for (std::size_t k = 0; k < pad.size(); ++k) {
+    pad[k] = std::clamp(pad[k], 0, 256);
+    atlas.padding[k] = pad[k] + margin;
+  }
+  const int padUp = pad[0], padRight = pad[1], padDown = pad[2], padLeft = pad[3];
 
   // Characters to glyphs; each distinct glyph is drawn once.
   std::vector<char32_t> codes = settings.chars;
