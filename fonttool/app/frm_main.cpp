@@ -84,6 +84,8 @@ void frmMain::BuildMenus() {
     mnuFile_SaveItems[i] = file->addAction(QString::fromLatin1(saves[i]));
     connect(mnuFile_SaveItems[i], &QAction::triggered, this, [this, i] { mnuFile_Save(i); });
   }
+  mnuFile_SavePngItem = file->addAction(QStringLiteral("Save &PNG (RGBA)"));
+  connect(mnuFile_SavePngItem, &QAction::triggered, this, &frmMain::mnuFile_SavePng);
   file->addSeparator();
   const char* metrics[3] = {"Save &Font Widths (INI Format)", "Save &Font Widths (Byte Format)",
                             "Save &Font Widths (L+W+ABC Format)"};
@@ -91,6 +93,8 @@ void frmMain::BuildMenus() {
     mnuFile_SaveMetricsItems[i] = file->addAction(QString::fromLatin1(metrics[i]));
     connect(mnuFile_SaveMetricsItems[i], &QAction::triggered, this, [this, i] { mnuFile_SaveMetrics(i); });
   }
+  mnuFile_SaveDescriptorItem = file->addAction(QStringLiteral("Save Font &Descriptor (BMFont / JSON)..."));
+  connect(mnuFile_SaveDescriptorItem, &QAction::triggered, this, &frmMain::mnuFile_SaveDescriptor);
   file->addSeparator();
   mnuFile_Exit = file->addAction(QStringLiteral("E&xit"));
   connect(mnuFile_Exit, &QAction::triggered, this, &QWidget::close);
@@ -134,6 +138,10 @@ void frmMain::BuildMenus() {
     aaGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, index = index] { aaFactor_ = index / 10.0f; });
   }
+
+  QMenu* atlasMenu = menuBar()->addMenu(QStringLiteral("At&las"));
+  mnuAtlas_OpenItem = atlasMenu->addAction(QStringLiteral("&Open Atlas Window..."));
+  connect(mnuAtlas_OpenItem, &QAction::triggered, this, &frmMain::mnuAtlas_Open);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuHelp_WhatsNew = help->addAction(QStringLiteral("Whats &New"));

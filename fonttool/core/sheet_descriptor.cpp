@@ -1,8 +1,10 @@
 #include "sheet_descriptor.h"
 
 #include "ansi_text.h"
+#include "atlas_files.h"
 #include "font_kerning.h"
 #include "number_text.h"
+#include "sheet_png.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,6 +122,25 @@ atlas::FontDescriptor SheetDescriptor(const SheetSettings& settings, const Rende
                      d.kernings.end());
   }
   return d;
+}
+
+std::optional<WriteError> SaveSheetDescriptors(const SheetSettings& settings, const QString& path,
+                                               QStringList* written) {
+  QImage sheet;
+  SheetTables tables;
+  const RenderReport report = RenderFontSheet(settings, sheet, tables);
+  const QFileInfo info(path);
+  const QString page = info.completeBaseName() + QStringLiteral(".png");
+  const QString pagePath = info.dir().filePath(page);
+  if (auto error = SaveSheetPng(settings, pagePath)) return error;
+  if (written) written->append(pagePath);
+  for (int set = 0; set < SheetDescriptorCount(settings); ++set) {
+    const QString target = set == 0 ? path : SecondDescriptorPath(path);
+    const atlas::FontDescriptor descriptor = SheetDescriptor(settings, report, tables, set, page);
+    if (auto error = atlas::SaveBytes(atlas::DescriptorBytes(descriptor, atlas::IsJsonPath(target)), target)) return error;
+    if (written) written->append(target);
+  }
+  return std::nullopt;
 }
 
 }  // namespace runefold

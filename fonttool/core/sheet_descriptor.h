@@ -13,8 +13,11 @@
 #include "font_sheet.h"
 #include "sheet_settings.h"
 #include "sheet_tables.h"
+#include "write_error.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace runefold {
 
@@ -28,5 +31,11 @@ int SheetDescriptorCount(const SheetSettings& settings);
 
 // Where the descriptor of set 1 goes when the first one goes to `path`: "name-2.ext".
 QString SecondDescriptorPath(const QString& path);
+
+// Draws the sheet and writes its PNG page ("name.png" beside `path`) and the descriptor of each
+// font set: `path` (BMFont text, or JSON when it ends in ".json") and, in the two-font texture,
+// SecondDescriptorPath(path). `written` receives the files written.
+std::optional<WriteError> SaveSheetDescriptors(const SheetSettings& settings, const QString& path,
+                                               QStringList* written = nullptr);
 
 }  // namespace runefold

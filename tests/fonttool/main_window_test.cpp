@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
   QStringList shown;
   for (QAction* a : w->menuBar()->actions())
     if (a->isVisible()) shown.append(a->text());
-  EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&Character Set", "Font &Smoothing", "&Help"}));
+  EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&Character Set", "Font &Smoothing", "At&las", "&Help"}));
   EXPECT_FALSE(w->mnuOptions->menuAction()->isVisible());
   EXPECT_FALSE(w->mnuAA->menuAction()->isVisible());
   EXPECT_EQ(w->mnuFile_SaveItems[3]->text(), QStringLiteral("Save &32-bit TGA (RGBA)"));
