@@ -7,6 +7,8 @@
 #include "metrics_writers.h"
 #include "number_text.h"
 #include "program_info.h"
+#include "sheet_descriptor.h"
+#include "sheet_png.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -82,13 +84,14 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   const QCommandLineOption grid("grid", "Draw the cell grid.");
   const QCommandLineOption smoothing("smoothing", "Smooth (antialiased) glyphs; default hard edges.");
   const QCommandLineOption image("image", "Save the sheet as this image file.", "file");
-  const QCommandLineOption format("format", "Image format: bmp, tga8, tga24, tga32 or raw (default from the file name; tga means tga32).", "format");
+  const QCommandLineOption format("format", "Image format: bmp, tga8, tga24, tga32, raw or png (default from the file name; tga means tga32).", "format");
   const QCommandLineOption origin("origin", "Texture origin of TGA and RAW files: top-left (default) or bottom-right.", "origin", "top-left");
   const QCommandLineOption metrics("metrics", "Save the character widths to this file.", "file");
   const QCommandLineOption metricsFormat("metrics-format", "Widths format: ini (default), byte or abc (placement + ABC).", "format", "ini");
+  const QCommandLineOption descriptor("descriptor", "Save a font descriptor (BMFont text, or JSON for .json) with its PNG page NAME.png beside it; in the two-font mode set 2 goes to NAME-2.", "file");
   parser.addOptions({help, version, listFonts, font[0], font[1], size[0], size[1], style[0], style[1],
                      align[0], align[1], mode, texture, background, foreground, gridColor, grid,
-                     smoothing, image, format, origin, metrics, metricsFormat});
+                     smoothing, image, format, origin, metrics, metricsFormat, descriptor});
 
   if (!parser.parse(arguments)) {
     err << parser.errorText() << "\nTry Runefold --help.\n";
@@ -155,9 +158,11 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   static const std::map<QString, ImageFormat> kFormats = {{"bmp", ImageFormat::Bmp}, {"tga8", ImageFormat::Tga8},
       {"tga24", ImageFormat::Tga24}, {"tga32", ImageFormat::Tga32}, {"tga", ImageFormat::Tga32}, {"raw", ImageFormat::Raw}};
   ImageFormat imageFormat = ImageFormat::Tga32;
+  bool pngImage = false;  // the PNG with transparency is written from the settings, not the sheet
   if (parser.isSet(image)) {
     const QString name = parser.isSet(format) ? parser.value(format) : QFileInfo(parser.value(image)).suffix();
-    if (!Lookup(kFormats, name, imageFormat)) return bad("format");
+    pngImage = name.compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0;
+    if (!pngImage && !Lookup(kFormats, name, imageFormat)) return bad("format");
   }
   static const std::map<QString, int> kOrigins = {{"top-left", kOriginTopLeft}, {"bottom-right", kOriginBottomRight}};
   int textureOrigin = kOriginTopLeft;
@@ -165,8 +170,8 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   static const std::map<QString, MetricsFormat> kMetrics = {{"ini", MetricsFormat::Ini}, {"byte", MetricsFormat::Bytes}, {"abc", MetricsFormat::PlacementAbc}};
   MetricsFormat widthsFormat = MetricsFormat::Ini;
   if (!Lookup(kMetrics, parser.value(metricsFormat), widthsFormat)) return bad("metrics-format");
-  if (!parser.isSet(image) && !parser.isSet(metrics)) {
-    err << "Nothing to do: give --image and/or --metrics.\nTry Runefold --help.\n";
+  if (!parser.isSet(image) && !parser.isSet(metrics) && !parser.isSet(descriptor)) {
+    err << "Nothing to do: give --image, --metrics and/or --descriptor.\nTry Runefold --help.\n";
     return 2;
   }
 
@@ -183,9 +188,20 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   if (report.clampedSize) out << "Sizes above " << kMaxManualPoints << " points were drawn at " << kMaxManualPoints << ".\n";
 
   int result = 0;
-  if (parser.isSet(image)) {
+  if (parser.isSet(image) && pngImage) {
+    if (const auto error = SaveSheetPng(settings, parser.value(image))) {
+      err << "Error #" << error->number << "\n\n" << error->description << '\n';
+      result = 1;
+    }
+  } else if (parser.isSet(image)) {
     if (const auto error = SaveSheetImage(imageFormat, sheet, parser.value(image), textureOrigin)) {
       err << ImageWriterMessage(imageFormat, *error) << '\n';
+      result = 1;
+    }
+  }
+  if (parser.isSet(descriptor)) {
+    if (const auto error = SaveSheetDescriptors(settings, parser.value(descriptor))) {
+      err << "Error #" << error->number << "\n\n" << error->description << '\n';
       result = 1;
     }
   }

@@ -2,6 +2,8 @@
 #include "command_line.h"
 #include "test_support.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -22,13 +24,14 @@ int RunCli(const QStringList& args, QString* outText = nullptr, QString* errText
 TEST(CommandLine, HelpExplainsTheOptions) {
   QString out;
   EXPECT_EQ(RunCli({QStringLiteral("--help")}, &out), 0);
-  for (const char* option : {"--font1", "--size2", "--texture", "--origin", "--metrics-format", "--smoothing", "--grid"})
+  for (const char* option : {"--font1", "--size2", "--texture", "--origin", "--metrics-format", "--smoothing", "--grid",
+                             "--descriptor", "Runefold atlas --help"})
     EXPECT_TRUE(out.contains(QString::fromLatin1(option))) << option;
 }
 
 TEST(CommandLine, BadArgumentsAreRefused) {
   const QStringList bad[] = {{"--texture", "100", "--image", "x.tga"}, {"--align1", "middle", "--image", "x.tga"},
-                             {"--image", "x.png"}, {"--origin", "up", "--image", "x.raw"}, {"--size1", "abc", "--image", "x.raw"},
+                             {"--image", "x.gif"}, {"--origin", "up", "--image", "x.raw"}, {"--size1", "abc", "--image", "x.raw"},
                              {"--background", "#12", "--image", "x.raw"}, {"--nonsense"}, {}};
   for (const QStringList& args : bad) {
     QString err;
@@ -52,6 +55,26 @@ TEST(CommandLine, WritesTheImageAndTheWidths) {
   EXPECT_EQ(test::Byte(tga, 2), 3u);
   EXPECT_EQ(test::Byte(tga, 18 + 128 * 128 - 1), 0xFFu) << "the last byte is the top-left grid pixel (blue 255)";
   EXPECT_EQ(test::ReadAll(widths).size(), 2048);
+}
+
+TEST(CommandLine, WritesThePngAndTheDescriptorOfEachFontSet) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  QTemporaryDir dir;
+  const QString png = dir.filePath(QStringLiteral("sheet.png"));
+  const QString json = dir.filePath(QStringLiteral("font.json"));
+  ASSERT_EQ(RunCli({"--font1", "DejaVu Sans", "--texture", "128", "--image", png, "--descriptor", json}), 0);
+  const QImage image(png);
+  EXPECT_EQ(image.size(), QSize(128, 128));
+  EXPECT_TRUE(image.hasAlphaChannel());
+  // The descriptors point at their own PNG page, written beside them.
+  EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("font.png"))).isNull());
+  EXPECT_TRUE(test::ReadAll(json).contains("\"pages\": [\"font.png\"]"));
+  EXPECT_TRUE(test::ReadAll(dir.filePath(QStringLiteral("font-2.json"))).contains("\"scaleW\": 128"));
+  // The full character set has one font set, so one descriptor.
+  const QString fnt = dir.filePath(QStringLiteral("full.fnt"));
+  ASSERT_EQ(RunCli({"--mode", "full", "--texture", "64", "--descriptor", fnt}), 0);
+  EXPECT_TRUE(test::ReadAll(fnt).contains("chars count=256"));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("full-2.fnt"))));
 }
 
 TEST(CommandLine, WriteFailureGivesExitCodeOne) {
