@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -243,7 +244,12 @@ void frmAtlas::Rebuild() {
 void frmAtlas::ShowPage(int page) {
   const auto& pages = build_.atlas.pages;
   if (page < 0 || static_cast<std::size_t>(page) >= pages.size()) return;
+  const QSize before = picAtlas->Image().size();
   picAtlas->SetImage(atlas::PageImage(pages[static_cast<std::size_t>(page)]));
+  if (picAtlas->Image().size() != before) {  // a new page size starts at the top-left corner
+    picScroll->horizontalScrollBar()->setValue(0);
+    picScroll->verticalScrollBar()->setValue(0);
+  }
 }
 
 void frmAtlas::ZoomBy(int steps) {

@@ -37,6 +37,7 @@ QString AtlasSummary(const FontAtlas& atlas) {
                      .arg(atlas.kernings.size());
   if (atlas.kerningSource == KerningSource::Gpos) text += QStringLiteral(" (GPOS)");
   if (atlas.kerningSource == KerningSource::KernTable) text += QStringLiteral(" (kern table)");
+  if (!atlas.kerningComplete) text += QStringLiteral(", incomplete: the font's kerning tables ask for too much work");
   return text;
 }
 

@@ -200,6 +200,7 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
       if (g.glyph <= 0xFFFF) glyphs.push_back(static_cast<std::uint16_t>(g.glyph));
     const KerningResult kerning = ReadKerning(face->Table("GPOS"), face->Table("GDEF"), face->Table("kern"), glyphs);
     atlas.kerningSource = kerning.source;
+    atlas.kerningComplete = kerning.complete;
     std::multimap<unsigned, char32_t> codesOf;
     for (const AtlasChar& c : atlas.chars) codesOf.emplace(c.glyph, c.code);
     for (const GlyphKerning& k : kerning.pairs) {

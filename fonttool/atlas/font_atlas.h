@@ -81,6 +81,7 @@ struct FontAtlas {
   std::vector<AtlasChar> chars;  // by code point
   std::vector<AtlasKerning> kernings;  // by first, then second code point
   KerningSource kerningSource = KerningSource::None;
+  bool kerningComplete = true;  // see KerningResult::complete
   std::vector<char32_t> missing;  // asked for, but the font has no glyph
   long long glyphArea = 0;  // pixels of all distinct glyph rectangles
   double efficiency = 0.0;  // glyphArea / area of all pages

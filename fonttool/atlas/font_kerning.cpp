@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <set>
 
 namespace runefold::atlas {
 namespace {
@@ -57,6 +58,15 @@ struct GlyphSet {
   }
 };
 
+// Work left before the reader gives up on a table that asks for too much.
+struct Budget {
+  long long left;
+  bool Spend(long long steps) {
+    left -= steps;
+    return left >= 0;
+  }
+};
+
 struct PairEntry {
   std::uint32_t left;  // positions in the glyph set
   std::uint32_t right;
@@ -64,7 +74,7 @@ struct PairEntry {
 };
 
 // Lookup indices of the "kern" feature over every script and language system, ascending.
-std::vector<std::uint16_t> KernLookups(const SfntReader& gpos) {
+std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
   const SfntReader scripts = gpos.At(gpos.U16(4));
   const SfntReader features = gpos.At(gpos.U16(6));
   const std::size_t featureCount = features.U16(0);
@@ -72,7 +82,9 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos) {
   for (std::size_t f = 0; f < featureCount; ++f) kernFeature[f] = features.U32(2 + f * 6) == Tag("kern");
 
   std::vector<bool> used(featureCount, false);
+  std::set<const void*> seen;  // language systems already read
   auto useLangSys = [&](const SfntReader& langSys) {
+    if (!seen.insert(langSys.Data()).second || !budget.Spend(langSys.U16(4) + 1)) return;
     const std::uint16_t required = langSys.U16(2);
     if (required < featureCount) used[required] = true;
     const std::size_t n = langSys.U16(4);
@@ -103,11 +115,12 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos) {
 }
 
 // Applies one pair-adjustment lookup to every pair of the glyph set.
-void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<PairEntry>& out) {
+void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budget, std::vector<PairEntry>& out) {
   const std::uint16_t type = lookup.U16(0);
   const std::uint16_t flag = lookup.U16(2);
   const std::size_t subtableCount = lookup.U16(4);
   std::vector<SfntReader> subtables;
+  std::set<const void*> seen;
   for (std::size_t s = 0; s < subtableCount && lookup.Has(6 + s * 2, 2); ++s) {
     SfntReader sub = lookup.At(lookup.U16(6 + s * 2));
     if (type == 9) {  // extension: the real subtable lies behind a 32-bit offset
@@ -116,7 +129,8 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<
     } else if (type != 2) {
       continue;
     }
-    subtables.push_back(sub);
+    // The same subtable twice decides nothing new.
+    if (seen.insert(sub.Data()).second) subtables.push_back(sub);
   }
   if (subtables.empty()) return;
 
@@ -125,6 +139,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<
   std::uint32_t stamp = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (set.Skipped(i, flag)) continue;
+    if (!budget.Spend(static_cast<long long>(subtables.size()))) return;
     ++stamp;
     const std::uint16_t first = set.glyphs[i];
     for (const SfntReader& sub : subtables) {
@@ -140,7 +155,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<
         const SfntReader pairSet = sub.At(sub.U16(10 + static_cast<std::size_t>(covered) * 2));
         const std::size_t count = pairSet.U16(0);
         const std::size_t record = 2 + size1 + size2;
-        if (!pairSet.Has(2, count * record)) continue;
+        if (!pairSet.Has(2, count * record) || !budget.Spend(static_cast<long long>(count))) continue;
         for (std::size_t k = 0; k < count; ++k) {
           const std::size_t at = 2 + k * record;
           const int j = set.position[pairSet.U16(at)];
@@ -158,7 +173,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<
         const std::size_t record = size1 + size2;
         if (!sub.Has(16, class1Count * class2Count * record)) continue;
         const auto class1 = static_cast<std::size_t>(GlyphClass(classDef1, first));
-        if (class1 >= class1Count) continue;
+        if (class1 >= class1Count || !budget.Spend(static_cast<long long>(n))) continue;
         for (std::size_t j = 0; j < n; ++j) {
           if (decided[j] == stamp || set.Skipped(j, flag)) continue;
           const auto class2 = static_cast<std::size_t>(GlyphClass(classDef2, set.glyphs[j]));
@@ -173,23 +188,25 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, std::vector<
   }
 }
 
-bool ReadGposKerning(const SfntReader& gpos, const GlyphSet& set, std::vector<PairEntry>& out) {
+bool ReadGposKerning(const SfntReader& gpos, const GlyphSet& set, Budget& budget, std::vector<PairEntry>& out) {
   if (gpos.U16(0) != 1) return false;
-  const std::vector<std::uint16_t> lookups = KernLookups(gpos);
+  const std::vector<std::uint16_t> lookups = KernLookups(gpos, budget);
   if (lookups.empty()) return false;
   const SfntReader lookupList = gpos.At(gpos.U16(8));
   const std::size_t lookupCount = lookupList.U16(0);
   for (std::uint16_t index : lookups) {
     if (index >= lookupCount) continue;
-    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, out);
+    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, budget, out);
   }
   return true;
 }
 
 // One format-0 subtable body: nPairs, three search fields, then (left, right, value) records.
-void ReadKernPairs(const SfntReader& body, const GlyphSet& set, bool override, std::vector<PairEntry>& out) {
+void ReadKernPairs(const SfntReader& body, const GlyphSet& set, bool override, Budget& budget,
+                   std::vector<PairEntry>& out) {
   const std::size_t count = body.U16(0);
   if (!body.Has(8, count * 6)) return;
+  if (!budget.Spend(static_cast<long long>(count + (override ? out.size() : 0)))) return;
   if (override) {
     // The pairs this subtable names are replaced, not added to.
     std::vector<std::uint64_t> named;
@@ -215,7 +232,7 @@ void ReadKernPairs(const SfntReader& body, const GlyphSet& set, bool override, s
   }
 }
 
-void ReadKernTable(const SfntReader& kern, const GlyphSet& set, std::vector<PairEntry>& out) {
+void ReadKernTable(const SfntReader& kern, const GlyphSet& set, Budget& budget, std::vector<PairEntry>& out) {
   if (kern.U16(0) == 0) {  // Microsoft: version, count; subtables of version, length, coverage
     const std::size_t tables = kern.U16(2);
     std::size_t at = 4;
@@ -224,7 +241,7 @@ void ReadKernTable(const SfntReader& kern, const GlyphSet& set, std::vector<Pair
       const std::uint16_t coverage = kern.U16(at + 4);
       const bool horizontal = coverage & 1, minimum = coverage & 2, cross = coverage & 4;
       if ((coverage >> 8) == 0 && horizontal && !minimum && !cross)
-        ReadKernPairs(kern.At(at + 6), set, coverage & 8, out);
+        ReadKernPairs(kern.At(at + 6), set, coverage & 8, budget, out);
       if (length < 6) break;  // a length that does not move on ends the walk
       at += length;
     }
@@ -235,7 +252,8 @@ void ReadKernTable(const SfntReader& kern, const GlyphSet& set, std::vector<Pair
       const std::size_t length = kern.U32(at);
       const std::uint16_t coverage = kern.U16(at + 4);
       const bool vertical = coverage & 0x8000, cross = coverage & 0x4000, variation = coverage & 0x2000;
-      if ((coverage & 0xFF) == 0 && !vertical && !cross && !variation) ReadKernPairs(kern.At(at + 8), set, false, out);
+      if ((coverage & 0xFF) == 0 && !vertical && !cross && !variation)
+        ReadKernPairs(kern.At(at + 8), set, false, budget, out);
       if (length < 8) break;
       at += length;
     }
@@ -249,12 +267,15 @@ KerningResult ReadKerning(std::span<const std::uint8_t> gpos, std::span<const st
   KerningResult result;
   const GlyphSet set(glyphs, SfntReader(gdef));
   std::vector<PairEntry> entries;
-  if (ReadGposKerning(SfntReader(gpos), set, entries)) {
+  const auto n = static_cast<long long>(set.glyphs.size());
+  Budget budget{kKerningWorkLimit + kKerningWorkPerPair * n * n};
+  if (ReadGposKerning(SfntReader(gpos), set, budget, entries)) {
     result.source = KerningSource::Gpos;
   } else if (!kern.empty()) {
-    ReadKernTable(SfntReader(kern), set, entries);
+    ReadKernTable(SfntReader(kern), set, budget, entries);
     result.source = KerningSource::KernTable;
   }
+  result.complete = budget.left >= 0;
   // Lookups and subtables add up per pair; positions follow glyph order, so sorting by them
   // sorts by glyph id.
   std::sort(entries.begin(), entries.end(), [](const PairEntry& a, const PairEntry& b) {

@@ -8,7 +8,8 @@
 // the first, as in shaping). A pair's amount is the change of the first glyph's advance
 // (XAdvance of its value record), summed over the lookups. Lookups flagged to skip base glyphs
 // or ligatures skip those pairs, and marks (GDEF class 3) are never kerned: a text renderer that
-// reads a bitmap-font descriptor places marks by no pair rule. From the kern table: horizontal
+// reads a bitmap-font descriptor places marks by no pair rule. A subtable or language system that
+// a table names twice is read once. From the kern table: horizontal
 // format-0 subtables of both the Microsoft and the Apple header, added up (an "override"
 // subtable replaces the sum so far); cross-stream and minimum-value subtables are skipped.
 #include <cstdint>
@@ -28,7 +29,14 @@ struct GlyphKerning {
 struct KerningResult {
   KerningSource source = KerningSource::None;
   std::vector<GlyphKerning> pairs;  // sorted by left, then right glyph
+  // False when the tables asked for more work than kKerningWorkLimit steps plus
+  // kKerningWorkPerPair for each pair of asked glyphs (a damaged or hostile font does; real ones
+  // need a few steps per pair); the pairs found until then are kept.
+  bool complete = true;
 };
+
+inline constexpr long long kKerningWorkLimit = 20'000'000;
+inline constexpr long long kKerningWorkPerPair = 16;
 
 // `gpos`, `gdef`, `kern`: the tables' bytes (empty when the font has none). `glyphs`: the glyphs
 // whose pairs are wanted; repeats and glyphs outside the font are harmless.

@@ -14,6 +14,8 @@ class SfntReader {
   explicit SfntReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::size_t size() const { return bytes_.size(); }
+  // Where the structure starts, to tell structures that several offsets name apart.
+  const void* Data() const { return bytes_.data(); }
   bool Has(std::size_t offset, std::size_t length) const {
     return offset <= bytes_.size() && length <= bytes_.size() - offset;
   }

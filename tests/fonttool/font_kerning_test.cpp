@@ -222,5 +222,48 @@ TEST(FontKerning, DamagedTablesGiveFewerPairsButNeverFail) {
   EXPECT_EQ(Amount(ReadKerning(gpos, {}, {}, every), A, V), -55);
 }
 
+TEST(FontKerning, TablesThatAskForEndlessWorkAreCutShort) {
+  // 30000 lookup entries that all name one lookup whose pair set holds 10000 records: shaping
+  // would walk 300 million records.
+  constexpr int kLookups = 30000, kRecords = 10000;
+  auto pairs = New();
+  pairs->U16(1).Link(Coverage({A})).U16(0x0004).U16(0).U16(1);
+  auto set = New();
+  set->U16(kRecords);
+  for (int k = 0; k < kRecords; ++k) set->U16(V).U16(-1);
+  pairs->Link(set);
+  auto lookupList = New();
+  lookupList->U16(kLookups);
+  const int lookupAt = 2 + 2 * kLookups;
+  for (int k = 0; k < kLookups; ++k) lookupList->U16(lookupAt);
+  lookupList->U16(2).U16(0).U16(1).U16(8);  // the one lookup, its subtable right after it
+  const std::vector<std::uint8_t> subtable = Flatten(*pairs);
+  lookupList->bytes.insert(lookupList->bytes.end(), subtable.begin(), subtable.end());
+  auto feature = New();
+  feature->U16(0).U16(kLookups);
+  for (int k = 0; k < kLookups; ++k) feature->U16(k);
+  auto features = New();
+  features->U16(1).Tag("kern").Link(feature);
+  auto langSys = New();
+  langSys->U16(0).U16(0xFFFF).U16(1).U16(0);
+  auto script = New();
+  script->Link(langSys).U16(0);
+  auto scripts = New();
+  scripts->U16(1).Tag("DFLT").Link(script);
+  // The header by hand: the three lists follow it in order, all within 16-bit offsets.
+  const std::vector<std::uint8_t> scriptBytes = Flatten(*scripts), featureBytes = Flatten(*features);
+  const std::size_t featuresAt = 10 + scriptBytes.size();
+  const std::size_t listAt = featuresAt + featureBytes.size();
+  ASSERT_LT(listAt, 65536u);
+  Table header;
+  header.U16(1).U16(0).U16(10).U16(static_cast<int>(featuresAt)).U16(static_cast<int>(listAt));
+  std::vector<std::uint8_t> bytes = header.bytes;
+  for (const std::vector<std::uint8_t>* part : {&scriptBytes, &featureBytes, static_cast<const std::vector<std::uint8_t>*>(&lookupList->bytes)})
+    bytes.insert(bytes.end(), part->begin(), part->end());
+  const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+  EXPECT_LT(Amount(r, A, V), -1000);  // many lookups applied before the reader stopped
+}
+
 }  // namespace
 }  // namespace runefold::atlas
