@@ -22,6 +22,20 @@ bool AskOverwrite(QWidget* owner, const QString& path) {
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+// The save dialog of these commands; an empty path when the user cancelled or kept the old file.
+QString AskSavePath(QWidget* owner, const char* extension, const char* filter, const char* title, const QString& start) {
+  clsFileDialog dialog;
+  dialog.DefaultExtension = QString::fromLatin1(extension);
+  dialog.Filter = QString::fromLatin1(filter);
+  dialog.DefaultFilename = QStringLiteral("Untitled");
+  dialog.DialogTitle = QString::fromLatin1(title);
+  dialog.OwnerForm = owner;
+  if (!start.isEmpty() && FolderExists(start)) dialog.Path = start;
+  dialog.ShowSave();
+  if (dialog.Cancel || dialog.Filename.isEmpty() || !AskOverwrite(owner, dialog.Filename)) return QString();
+  return dialog.Filename;
+}
+
 void ShowWriteError(QWidget* owner, const WriteError& error) {
   ShowMessage(owner, QMessageBox::Critical,
               QStringLiteral("Error #") + QString::number(error.number) + QStringLiteral("\n\n") + error.description);
@@ -30,20 +44,9 @@ void ShowWriteError(QWidget* owner, const WriteError& error) {
 }  // namespace
 
 void frmMain::mnuFile_SavePng() {
-  clsFileDialog dialog;
-  dialog.DefaultExtension = QStringLiteral("png");
-  dialog.Filter = QStringLiteral("PNG Image        (*.PNG)|*.png");
-  dialog.DefaultFilename = QStringLiteral("Untitled");
-  dialog.DialogTitle = QStringLiteral("Save Texture As...");
-  dialog.OwnerForm = this;
-  try {
-    const QString start = SettingsFile().GetString(QStringLiteral("LastSavePath"), kSettingsSection, QString());
-    if (!start.isEmpty() && FolderExists(start)) dialog.Path = start;
-  } catch (const IniError&) {
-  }
-  dialog.ShowSave();
-  const QString path = dialog.Filename;
-  if (dialog.Cancel || path.isEmpty() || !AskOverwrite(this, path)) return;
+  const QString path = AskSavePath(this, "png", "PNG Image        (*.PNG)|*.png", "Save Texture As...",
+                                   SettingsFile().GetString(QStringLiteral("LastSavePath"), kSettingsSection, QString()));
+  if (path.isEmpty()) return;
   std::optional<WriteError> error;
   {
     clsHourglass hourglass;
@@ -54,15 +57,9 @@ void frmMain::mnuFile_SavePng() {
 }
 
 void frmMain::mnuFile_SaveDescriptor() {
-  clsFileDialog dialog;
-  dialog.DefaultExtension = QStringLiteral("fnt");
-  dialog.Filter = QStringLiteral("BMFont Text (*.fnt)|*.fnt|JSON (*.json)|*.json");
-  dialog.DefaultFilename = QStringLiteral("Untitled");
-  dialog.DialogTitle = QStringLiteral("Save Font Descriptor As...");
-  dialog.OwnerForm = this;
-  dialog.ShowSave();
-  const QString path = dialog.Filename;
-  if (dialog.Cancel || path.isEmpty() || !AskOverwrite(this, path)) return;
+  const QString path = AskSavePath(this, "fnt", "BMFont Text (*.fnt)|*.fnt|JSON (*.json)|*.json",
+                                   "Save Font Descriptor As...", QString());
+  if (path.isEmpty()) return;
   QStringList written;
   std::optional<WriteError> error;
   {

@@ -201,18 +201,10 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
     const KerningResult kerning = ReadKerning(face->Table("GPOS"), face->Table("GDEF"), face->Table("kern"), glyphs);
     atlas.kerningSource = kerning.source;
     atlas.kerningComplete = kerning.complete;
-    std::multimap<unsigned, char32_t> codesOf;
+    std::multimap<std::uint32_t, char32_t> codesOf;
     for (const AtlasChar& c : atlas.chars) codesOf.emplace(c.glyph, c.code);
-    for (const GlyphKerning& k : kerning.pairs) {
-      const int amount = ScaledUnits(k.amount, settings.pixelSize, unitsPerEm);
-      if (amount == 0) continue;
-      const auto [firstBegin, firstEnd] = codesOf.equal_range(k.left);
-      const auto [secondBegin, secondEnd] = codesOf.equal_range(k.right);
-      for (auto a = firstBegin; a != firstEnd; ++a)
-        for (auto b = secondBegin; b != secondEnd; ++b) atlas.kernings.push_back({a->second, b->second, amount});
-    }
-    std::sort(atlas.kernings.begin(), atlas.kernings.end(), [](const AtlasKerning& a, const AtlasKerning& b) {
-      return a.first != b.first ? a.first < b.first : a.second < b.second;
+    atlas.kernings = KerningByCharacter(kerning, codesOf, [&](int units) {
+      return ScaledUnits(units, settings.pixelSize, unitsPerEm);
     });
   }
   atlas.ok = true;

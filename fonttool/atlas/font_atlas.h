@@ -54,11 +54,7 @@ struct AtlasChar {
   int page = 0;
 };
 
-struct AtlasKerning {
-  char32_t first = 0;
-  char32_t second = 0;
-  int amount = 0;  // pixels
-};
+using AtlasKerning = CharacterKerning;
 
 struct AtlasPage {
   int width = 0;

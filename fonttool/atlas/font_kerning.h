@@ -13,6 +13,8 @@
 // format-0 subtables of both the Microsoft and the Apple header, added up (an "override"
 // subtable replaces the sum so far); cross-stream and minimum-value subtables are skipped.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -42,5 +44,18 @@ inline constexpr long long kKerningWorkPerPair = 16;
 // whose pairs are wanted; repeats and glyphs outside the font are harmless.
 KerningResult ReadKerning(std::span<const std::uint8_t> gpos, std::span<const std::uint8_t> gdef,
                           std::span<const std::uint8_t> kern, std::span<const std::uint16_t> glyphs);
+
+struct CharacterKerning {
+  char32_t first = 0;
+  char32_t second = 0;
+  int amount = 0;  // pixels
+};
+
+// The kerning of characters: every pair of characters whose glyphs kern (`codesOf` lists the
+// characters of each glyph), with the amount turned into pixels by `toPixels`; pairs that come
+// to 0 are left out. Sorted by first, then second character.
+std::vector<CharacterKerning> KerningByCharacter(const KerningResult& kerning,
+                                                 const std::multimap<std::uint32_t, char32_t>& codesOf,
+                                                 const std::function<int(int)>& toPixels);
 
 }  // namespace runefold::atlas

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace runefold {
 namespace {
@@ -98,28 +97,18 @@ atlas::FontDescriptor SheetDescriptor(const SheetSettings& settings, const Rende
   if (raw.isValid() && raw.unitsPerEm() > 0) {
     const QList<quint32> glyphs = raw.glyphIndexesForString(text);
     std::vector<std::uint16_t> wanted;
-    std::multimap<quint32, long long> idsOf;
+    std::multimap<std::uint32_t, char32_t> codesOf;
     for (qsizetype k = 0; k < glyphs.size() && k < text.size(); ++k) {
       if (glyphs[k] == 0 || glyphs[k] > 0xFFFF) continue;
       wanted.push_back(static_cast<std::uint16_t>(glyphs[k]));
-      idsOf.emplace(glyphs[k], text[k].unicode());
+      codesOf.emplace(glyphs[k], text[k].unicode());
     }
     const QByteArray gpos = raw.fontTable("GPOS"), gdef = raw.fontTable("GDEF"), kern = raw.fontTable("kern");
     const atlas::KerningResult kerning = atlas::ReadKerning(Bytes(gpos), Bytes(gdef), Bytes(kern), wanted);
-    for (const atlas::GlyphKerning& k : kerning.pairs) {
-      const int amount = RoundedAway(k.amount * pixelSize / raw.unitsPerEm());
-      if (amount == 0) continue;
-      const auto [a0, a1] = idsOf.equal_range(k.left);
-      const auto [b0, b1] = idsOf.equal_range(k.right);
-      for (auto a = a0; a != a1; ++a)
-        for (auto b = b0; b != b1; ++b) d.kernings.push_back({a->second, b->second, amount});
-    }
-    std::sort(d.kernings.begin(), d.kernings.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    d.kernings.erase(std::unique(d.kernings.begin(), d.kernings.end(),
-                                 [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }),
-                     d.kernings.end());
+    const double unitsPerEm = raw.unitsPerEm();
+    for (const atlas::CharacterKerning& k :
+         atlas::KerningByCharacter(kerning, codesOf, [&](int units) { return RoundedAway(units * pixelSize / unitsPerEm); }))
+      d.kernings.push_back({static_cast<long long>(k.first), static_cast<long long>(k.second), k.amount});
   }
   return d;
 }

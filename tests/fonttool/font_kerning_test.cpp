@@ -99,18 +99,30 @@ TablePtr Extension(TablePtr subtable) {
   return t;
 }
 
-std::vector<std::uint8_t> Gpos(std::initializer_list<TablePtr> lookups, const char* feature = "kern") {
+// A script list with one script whose default language system uses feature 0, and a feature
+// list whose feature 0 names lookups 0 .. lookupCount - 1.
+TablePtr OneScript() {
   auto langSys = New();
   langSys->U16(0).U16(0xFFFF).U16(1).U16(0);
   auto script = New();
   script->Link(langSys).U16(0);
   auto scripts = New();
   scripts->U16(1).Tag("DFLT").Link(script);
+  return scripts;
+}
+
+TablePtr OneFeature(const char* tag, int lookupCount) {
   auto featureTable = New();
-  featureTable->U16(0).U16(static_cast<int>(lookups.size()));
-  for (int i = 0; i < static_cast<int>(lookups.size()); ++i) featureTable->U16(i);
+  featureTable->U16(0).U16(lookupCount);
+  for (int i = 0; i < lookupCount; ++i) featureTable->U16(i);
   auto features = New();
-  features->U16(1).Tag(feature).Link(featureTable);
+  features->U16(1).Tag(tag).Link(featureTable);
+  return features;
+}
+
+std::vector<std::uint8_t> Gpos(std::initializer_list<TablePtr> lookups, const char* feature = "kern") {
+  auto scripts = OneScript();
+  auto features = OneFeature(feature, static_cast<int>(lookups.size()));
   auto lookupList = New();
   lookupList->U16(static_cast<int>(lookups.size()));
   for (const TablePtr& l : lookups) lookupList->Link(l);
@@ -239,17 +251,8 @@ TEST(FontKerning, TablesThatAskForEndlessWorkAreCutShort) {
   lookupList->U16(2).U16(0).U16(1).U16(8);  // the one lookup, its subtable right after it
   const std::vector<std::uint8_t> subtable = Flatten(*pairs);
   lookupList->bytes.insert(lookupList->bytes.end(), subtable.begin(), subtable.end());
-  auto feature = New();
-  feature->U16(0).U16(kLookups);
-  for (int k = 0; k < kLookups; ++k) feature->U16(k);
-  auto features = New();
-  features->U16(1).Tag("kern").Link(feature);
-  auto langSys = New();
-  langSys->U16(0).U16(0xFFFF).U16(1).U16(0);
-  auto script = New();
-  script->Link(langSys).U16(0);
-  auto scripts = New();
-  scripts->U16(1).Tag("DFLT").Link(script);
+  auto features = OneFeature("kern", kLookups);
+  auto scripts = OneScript();
   // The header by hand: the three lists follow it in order, all within 16-bit offsets.
   const std::vector<std::uint8_t> scriptBytes = Flatten(*scripts), featureBytes = Flatten(*features);
   const std::size_t featuresAt = 10 + scriptBytes.size();
