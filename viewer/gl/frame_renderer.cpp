@@ -43,6 +43,7 @@ FrameRenderer::~FrameRenderer() {
   const GLuint buffers[] = {levelVbo_, levelIbo_, modelVbo_, flatVbo_, spriteVbo_};
   gl_->glDeleteBuffers(5, buffers);
   gl_->glDeleteTextures(1, &white_);
+  gl_->glDeleteTextures(1, &sky_);
 }
 
 bool FrameRenderer::Initialise(std::string* error) {
@@ -108,6 +109,10 @@ bool FrameRenderer::Initialise(std::string* error) {
   QImage white(1, 1, QImage::Format_ARGB32);
   white.fill(Qt::white);
   white_ = MakeTexture(white, true);
+  // Sky surfaces whose clouds are missing from the archives show a plain evening sky.
+  QImage sky(1, 1, QImage::Format_ARGB32);
+  sky.fill(QColor(96, 120, 160));
+  sky_ = MakeTexture(sky, true);
   return true;
 }
 
@@ -245,9 +250,10 @@ void FrameRenderer::DrawLevel(const FrameData& frame, bool wireframe) {
           gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
       }
-      const GLuint texture = s && surfaceTextures_[static_cast<size_t>(batch.surface)]
-                                 ? surfaceTextures_[static_cast<size_t>(batch.surface)]
-                                 : white_;
+      GLuint texture = s && s->sky ? sky_ : white_;
+      if (s && surfaceTextures_[static_cast<size_t>(batch.surface)]) {
+        texture = surfaceTextures_[static_cast<size_t>(batch.surface)];
+      }
       gl_->glBindTexture(GL_TEXTURE_2D, texture);
       world_->setUniformValue("alphaTest", blend == Blend::kAlphaTest ? 1 : 0);
       world_->setUniformValue("fullbright", (s && s->sky) || blend == Blend::kAdd ? 1 : 0);

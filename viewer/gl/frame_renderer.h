@@ -54,7 +54,7 @@ class FrameRenderer {
   GLuint modelVao_ = 0, modelVbo_ = 0;
   GLuint flatVao_ = 0, flatVbo_ = 0;
   GLuint spriteVao_ = 0, spriteVbo_ = 0;
-  GLuint white_ = 0, lightmaps_ = 0;
+  GLuint white_ = 0, sky_ = 0, lightmaps_ = 0;
   std::vector<GLuint> surfaceTextures_;  // per level texture, 0 where there is no image
   std::vector<GLuint> modelTextures_;
   std::vector<SurfaceImage> surfaces_;
