@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -64,6 +66,15 @@ TEST_F(AtlasWindowTest, EditsRebuildThePreviewAndZoomScalesIt) {
   const QSize page = w.picAtlas->Image().size();
   EXPECT_EQ(page, QSize(w.Build().atlas.pages[0].width, w.Build().atlas.pages[0].height));
   EXPECT_TRUE(w.lblStatus->text().startsWith(QStringLiteral("95 characters on 1 page")));
+  // A new page shows its top-left corner first.
+  w.ZoomBy(3);
+  w.spnSize->setValue(40);
+  w.Rebuild();
+  EXPECT_EQ(w.picScroll->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(w.picScroll->verticalScrollBar()->value(), 0);
+  w.ZoomBy(-3);
+  w.spnSize->setValue(24);
+  w.Rebuild();
 
   w.ZoomBy(1);  // 100 % -> 200 %
   EXPECT_EQ(w.picAtlas->size(), page * 2);
