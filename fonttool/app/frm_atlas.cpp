@@ -304,12 +304,18 @@ void frmAtlas::cmdSave_Click() {
                          .arg(build_.atlas.pages.size() == 1 ? "" : "s"));
 }
 
-void frmAtlas::closeEvent(QCloseEvent* event) {
+frmAtlas::~frmAtlas() { SaveChoices(); }
+
+void frmAtlas::SaveChoices() {
   try {
     atlas::WriteAtlasRequest(SettingsFile(), CurrentRequest());
   } catch (const IniError&) {
     // The shared settings file always has a name; nothing to report.
   }
+}
+
+void frmAtlas::closeEvent(QCloseEvent* event) {
+  SaveChoices();
   event->accept();
 }
 

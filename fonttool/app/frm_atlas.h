@@ -4,7 +4,8 @@
 // power-of-two pages, antialiasing, hinting, distance field and kerning; the packed pages shown
 // with a page list and zoom; Save writes the pages and a BMFont (.fnt) or JSON descriptor.
 // Every change rebuilds the atlas shortly after the last edit. The choices live in the settings
-// file's section "Atlas", read when the window opens and written when it closes.
+// file's section "Atlas", read when the window opens and written when it closes (or goes with
+// the main window).
 #include "atlas_request.h"
 
 #include <QWidget>
@@ -27,6 +28,7 @@ class frmAtlas : public QWidget {
   Q_OBJECT
  public:
   explicit frmAtlas(QWidget* parent = nullptr);
+  ~frmAtlas() override;  // keeps the choices also when the main window closes first
 
   atlas::AtlasRequest CurrentRequest() const;
   void ApplyRequest(const atlas::AtlasRequest& request);
@@ -66,6 +68,7 @@ class frmAtlas : public QWidget {
 
  private:
   void ScheduleRebuild();
+  void SaveChoices();
 
   QTimer* rebuildTimer_ = nullptr;
   atlas::AtlasBuild build_;

@@ -114,8 +114,7 @@ TEST_F(AtlasWindowTest, SaveWritesPagesAndDescriptorAndChoicesAreKept) {
     EXPECT_TRUE(QFileInfo::exists(chosenFile_));
     EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("letters_0.png"))));
     EXPECT_TRUE(test::ReadAll(chosenFile_).contains("\"distanceRange\": 5"));
-    w.close();  // writes the choices
-  }
+  }  // the window goes without being closed, as with the main window: the choices are kept
   frmAtlas again;
   const atlas::AtlasRequest kept = again.CurrentRequest();
   EXPECT_EQ(kept.ranges, QStringLiteral("65-70"));
