@@ -64,13 +64,17 @@ ZARN_API void ZARN_CALL Zarn_BezierVec2TLVERT(ZARN_TLVERTEX *out, const VEC2 *po
 ZARN_API int ZARN_CALL Zarn_GenerateBezierFromVec2ToTLVERT(const VEC2 *points, int n,
                                                            ZARN_TLVERTEX *out, int steps,
                                                            uint32_t color);
+/* out = a + (b - a) * t. */
 ZARN_API void ZARN_CALL Zarn_InterpolateLinear(VECTOR *out, const VECTOR *a, const VECTOR *b,
                                                float t);
+/* The cubic Bezier curve of p0..p3 at t. */
 ZARN_API void ZARN_CALL Zarn_InterpolateBezier(VECTOR *out, const VECTOR *p0, const VECTOR *p1,
                                                const VECTOR *p2, const VECTOR *p3, float t);
+/* Catmull-Rom between p1 (t = 0) and p2 (t = 1). */
 ZARN_API void ZARN_CALL Zarn_InterpolateCatmullRom(VECTOR *out, const VECTOR *p0,
                                                    const VECTOR *p1, const VECTOR *p2,
                                                    const VECTOR *p3, float t);
+/* Cardinal Hermite curve between p1 (t = 0) and p2 (t = 1) with the given tension. */
 ZARN_API void ZARN_CALL Zarn_InterpolateHermite(VECTOR *out, const VECTOR *p0, const VECTOR *p1,
                                                 const VECTOR *p2, const VECTOR *p3, float t,
                                                 float tension);
@@ -181,6 +185,8 @@ ZARN_API void ZARN_CALL RenderBboardEx(const ZARN_VERTEX *templates, const BILLB
                                        int *vertexCount);
 
 /* ---- Heightmaps (3 equal bytes per cell, row-major) --------------------------------------- */
+/* width x height cells by fault formation: `iterations` random faults whose height step falls
+ * from startDelta to endDelta, smoothed with filterFactor every filterInterval iterations. */
 ZARN_API void ZARN_CALL ZarnGenerateHeightmapFaultFormation(uint8_t *out, int width, int height,
                                                             float startDelta, float endDelta,
                                                             int iterations, int filterInterval,
