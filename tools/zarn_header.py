@@ -110,8 +110,9 @@ class Statement:
     start: int
     end: int    # offset of the terminating ';' (or end of a preprocessor line)
     code: str   # comment-free text
-    lead: list[Comment]
-    trailing: Comment | None
+    lead: list[Comment] = dataclasses.field(default_factory=list)   # touching comments above
+    trailing: Comment | None = None
+    above: list[Comment] = dataclasses.field(default_factory=list)  # all comments since the last
 
 
 @dataclasses.dataclass
@@ -193,7 +194,7 @@ def split_statements(text: str) -> list[Statement]:
                         j = nl + 1
                         continue
                     break
-                statements.append(Statement(start, nl, code[start:nl], [], None))
+                statements.append(Statement(start, nl, code[start:nl]))
                 start = None
                 i = nl
                 continue
@@ -207,7 +208,7 @@ def split_statements(text: str) -> list[Statement]:
         elif ch == "}":
             depth -= 1
         elif ch == ";" and depth == 0:
-            statements.append(Statement(start, i, code[start:i], [], None))
+            statements.append(Statement(start, i, code[start:i]))
             start = None
         i += 1
     if start is not None:
@@ -236,7 +237,7 @@ def split_statements(text: str) -> list[Statement]:
             touching.insert(0, c)
             pos = c.start
         st.lead = touching
-        st.lead_all = lead  # type: ignore[attr-defined]
+        st.above = lead
     return statements
 
 
@@ -254,7 +255,7 @@ def banner_text(comment: Comment) -> str:
     return parts[1].strip() if len(parts) > 1 else ""
 
 
-def parse_type(words: str, defines: dict[str, int]) -> CType:
+def parse_type(words: str) -> CType:
     text = words.replace("*", " * ").split()
     const = False
     if text and text[0] == "const":
@@ -269,7 +270,7 @@ def parse_type(words: str, defines: dict[str, int]) -> CType:
     return CType(names[0], pointers, const)
 
 
-def parse_params(text: str, defines: dict[str, int]) -> list[Param]:
+def parse_params(text: str) -> list[Param]:
     text = text.strip()
     if text == "void":
         return []
@@ -279,7 +280,7 @@ def parse_params(text: str, defines: dict[str, int]) -> list[Param]:
         m = re.match(r"^(.*?)([A-Za-z_][A-Za-z0-9_]*)$", part, re.S)
         if not m:
             raise HeaderError(f"cannot read the parameter {part!r}")
-        params.append(Param(m.group(2), parse_type(m.group(1), defines)))
+        params.append(Param(m.group(2), parse_type(m.group(1))))
     return params
 
 
@@ -324,8 +325,10 @@ def parse_struct(code: str, doc: str, family: str, defines: dict[str, int],
                 raise HeaderError(f"cannot read the field {declarator!r} of {name}")
             dims = []
             for d in re.findall(r"\[\s*(\w+)\s*\]", dm.group(3)):
+                if not d.isdigit() and d not in defines:
+                    raise HeaderError(f"{name}.{dm.group(2)}: unknown array size {d}")
                 dims.append(int(d) if d.isdigit() else defines[d])
-            ctype = parse_type(ftype + " " + dm.group(1), defines)
+            ctype = parse_type(ftype + " " + dm.group(1))
             fields.append(Field(dm.group(2), ctype, tuple(dims), fdoc))
     return Record(name, fields, doc, family)
 
@@ -343,7 +346,7 @@ def read_family(path: pathlib.Path, defines: dict[str, int]) -> Family:
     prev_end = -1
     prev_was_function = False
     for st in statements:
-        for c in getattr(st, "lead_all"):
+        for c in st.above:
             title = banner_title(c)
             if title is not None:
                 section, section_text = title, banner_text(c)
@@ -351,7 +354,7 @@ def read_family(path: pathlib.Path, defines: dict[str, int]) -> Family:
         code = " ".join(st.code.split())
         doc = _doc_of(st)
         gap = text[prev_end + 1:st.start] if prev_end >= 0 else "\n\n"
-        adjacent = "\n\n" not in re.sub(r"[ \t]+", "", gap) and not getattr(st, "lead_all")
+        adjacent = "\n\n" not in re.sub(r"[ \t]+", "", gap) and not st.above
         prev_end = st.end
         if not code.startswith("ZARN_API"):
             prev_was_function = False
@@ -380,8 +383,8 @@ def read_family(path: pathlib.Path, defines: dict[str, int]) -> Family:
             continue
         m = re.match(r"^typedef\s+(.+?)\s*\(\s*ZARN_CALL\s*\*\s*(\w+)\s*\)\s*\((.*)\)$", code)
         if m:
-            fam.callbacks.append(Callback(m.group(2), parse_type(m.group(1), defines),
-                                          parse_params(m.group(3), defines), doc, family))
+            fam.callbacks.append(Callback(m.group(2), parse_type(m.group(1)),
+                                          parse_params(m.group(3)), doc, family))
             continue
         m = re.match(r"^ZARN_API\s+(.+?)\s+ZARN_CALL\s+(\w+)\s*\((.*)\)$", code)
         if m:
@@ -392,9 +395,8 @@ def read_family(path: pathlib.Path, defines: dict[str, int]) -> Family:
                 run_doc = ""
             trailing = st.trailing.text if st.trailing else ""
             doc = "\n".join(p for p in (run_doc, trailing) if p)
-            fam.functions.append(Function(m.group(2), parse_type(m.group(1), defines),
-                                          parse_params(m.group(3), defines), doc,
-                                          section, family))
+            fam.functions.append(Function(m.group(2), parse_type(m.group(1)),
+                                          parse_params(m.group(3)), doc, section, family))
             prev_was_function = True
             continue
         raise HeaderError(f"{path.name}: cannot read {code[:80]!r}")

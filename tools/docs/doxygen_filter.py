@@ -26,8 +26,9 @@ def escape(text: str) -> str:
     text = text.replace("\\", "\\\\")
     for ch in "@<>&%#$":
         text = text.replace(ch, "\\" + ch)
-    # The first sentence is the brief description: a dot product "a . b" or "e.g." ends none.
-    text = text.replace(" . ", " \\. ").replace("e.g. ", "e.g.\\ ")
+    # The first sentence is the brief description, so neither a dot product "a . b" (shown as
+    # a middle dot) nor "e.g." may end it.
+    text = text.replace(" . ", " &middot; ").replace("e.g. ", "e.g.\\ ")
     return text.replace("*/", "* /")
 
 
