@@ -11,7 +11,7 @@ import sys
 from collections import Counter
 
 import zarnmath as zm
-from openarena_files import find
+from openarena_files import path_argument
 
 
 def standing_places(level):
@@ -23,10 +23,7 @@ def standing_places(level):
 
 
 def main() -> int:
-    path = sys.argv[1] if len(sys.argv) > 1 else find("maps/oa_dm1.bsp")
-    if path is None:
-        print("no level given and OpenArena's data is not installed (openarena-data)")
-        return 1
+    path = path_argument("maps/oa_dm1.bsp", "level")
     zm.InitMathLIB()
     level = zm.Level(path)
     print(f"{path}: {len(level.vertices)} vertices, {len(level.faces)} faces, "

@@ -9,14 +9,11 @@ shown where the library gives it."""
 import sys
 
 import zarnmath as zm
-from openarena_files import find
+from openarena_files import path_argument
 
 
 def main() -> int:
-    directory = sys.argv[1] if len(sys.argv) > 1 else find("models/players/sarge/")
-    if directory is None:
-        print("no player given and OpenArena's data is not installed (openarena-data)")
-        return 1
+    directory = path_argument("models/players/sarge/", "player")
     zm.InitMathLIB()
     player = zm.Player(directory)
     print(f"{directory}")

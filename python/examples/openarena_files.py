@@ -7,6 +7,7 @@ import atexit
 import glob
 import pathlib
 import shutil
+import sys
 import tempfile
 import zipfile
 
@@ -32,3 +33,14 @@ def find(relative: str) -> pathlib.Path | None:
                     z.extract(name, target)
     found = target / relative
     return found if found.exists() else None
+
+
+def path_argument(relative: str, what: str) -> str:
+    """The path given as the first argument, else OpenArena's `relative`; ends the program with
+    a message when there is neither."""
+    if len(sys.argv) > 1:
+        return sys.argv[1]
+    found = find(relative)
+    if found is None:
+        sys.exit(f"no {what} given and OpenArena's data is not installed (openarena-data)")
+    return str(found)

@@ -1,5 +1,6 @@
 """The examples, run as a user runs them, on the real files."""
 import os
+import pathlib
 import re
 import subprocess
 import sys
@@ -46,3 +47,15 @@ def test_collide_and_slide():
     # Held by the east wall and the north wall, standing on the top of the ramp.
     assert (x, z) == pytest.approx((384, 384), abs=0.5) and y > 28 + 30
     assert "a further step of 50 east would touch the room" in out
+
+
+def test_examples_unzip_openarena_files_without_the_tree_copy(monkeypatch):
+    if not list(pathlib.Path("/usr/share/games/openarena/baseoa").glob("*.pk3")):
+        pytest.skip("openarena-data is not installed")
+    monkeypatch.syspath_prepend(str(EXAMPLES))
+    import openarena_files
+    monkeypatch.setattr(openarena_files, "TREE_DATA", pathlib.Path("/nonexistent"))
+    level = openarena_files.find("maps/oa_dm1.bsp")
+    player = openarena_files.find("models/players/sarge/")
+    assert level.stat().st_size > 100_000 and (player / "animation.cfg").is_file()
+    assert openarena_files.find("maps/no_such_level.bsp") is None
