@@ -21,6 +21,7 @@ _HEADER = struct.Struct("<4si" + "ii" * _LUMPS)
 # Lumps whose lengths size the arrays GetQ3BSP_INFO fills.
 _ENTITIES, _PLANES, _NODES, _LEAVES, _LEAF_FACES, _VERTICES, _FACES, _VISIBILITY = (
     0, 2, 3, 4, 5, 10, 13, 16)
+_SIZING = (_ENTITIES, _PLANES, _NODES, _LEAVES, _LEAF_FACES, _VERTICES, _FACES, _VISIBILITY)
 # The shortest origin line, "origin" "0 0 0", takes 16 characters; eight per entity is ample.
 _ENTITY_TEXT_PER_ORIGIN = 8
 
@@ -37,7 +38,8 @@ def _vector(p: Point) -> B.VECTOR:
 
 
 def lump_lengths(path) -> list[int]:
-    """The 17 lump lengths of a level file, each checked to lie inside the file."""
+    """The 17 lump lengths of a level file; those that size GetQ3BSP_INFO's arrays are checked
+    to lie inside the file, so no array is sized from a count the file cannot hold."""
     with open(path, "rb") as f:
         head = f.read(_HEADER.size)
         size = os.fstat(f.fileno()).st_size
@@ -47,9 +49,9 @@ def lump_lengths(path) -> list[int]:
     lengths = []
     for lump in range(_LUMPS):
         offset, length = values[2 * lump], values[2 * lump + 1]
-        if offset < 0 or length < 0 or offset + length > size:
+        if lump in _SIZING and (offset < 0 or length < 0 or offset + length > size):
             raise LevelError(f"{os.fsdecode(path)}: lump {lump} lies outside the file")
-        lengths.append(length)
+        lengths.append(max(length, 0))
     return lengths
 
 

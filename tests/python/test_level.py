@@ -75,20 +75,27 @@ def test_a_newer_level_ends_the_older(zm, openarena, level):
 
 
 @pytest.mark.parametrize("damage,error", [
-    ("lump past the end", "lump 13 lies outside the file"),
-    ("negative length", "lump 10 lies outside the file"),
+    ("faces past the end", "lump 13 lies outside the file"),
+    ("negative vertex length", "lump 10 lies outside the file"),
     ("short header", "too short"),
+    ("models past the end", None),    # a lump the loader does not read: the level loads
 ])
 def test_damaged_levels_are_refused_before_allocating(zm, openarena, tmp_path, damage, error):
     data = bytearray(openarena("maps/oa_dm1.bsp").read_bytes())
-    if damage == "lump past the end":
+    if damage == "faces past the end":
         struct.pack_into("<i", data, 8 + 13 * 8 + 4, 0x7FFF0000)
-    elif damage == "negative length":
+    elif damage == "negative vertex length":
         struct.pack_into("<i", data, 8 + 10 * 8 + 4, -44)
+    elif damage == "models past the end":
+        struct.pack_into("<i", data, 8 + 7 * 8 + 4, 0x7FFF0000)
     else:
         data = data[:40]
     path = tmp_path / "damaged.bsp"
     path.write_bytes(bytes(data))
+    if error is None:
+        with zm.Level(path) as level:
+            assert len(level.faces) > 100
+        return
     with pytest.raises(zm.level.LevelError, match=error):
         zm.Level(path)
 
