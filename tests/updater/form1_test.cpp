@@ -37,6 +37,7 @@ class Window : public SiteTest {
     settings.publicKeys = {Site().Keys().publicKey};
     settings.engineComponent = engine;
     settings.limits = test::QuickLimits();
+    settings.extraCaFile = Server().CaFile().string();
     return settings;
   }
   std::unique_ptr<Form1> Open(const std::string& engine = ZARNX_ENGINE_PATH) {
@@ -258,9 +259,9 @@ TEST_F(Window, ClosingAfterACancelOrDuringADownloadStartsNothing) {
   }
 }
 
-// Hostile servers, records and statements: nothing is started, nothing is written outside (or
-// inside) the updater's folder, the window names the state, and a refused download never shows
-// a full progress bar.
+// Hostile servers, records and statements, over plain http on loopback and over TLS: nothing is
+// started, nothing is written outside (or inside) the updater's folder, the window names the
+// state, and a refused download never shows a full progress bar.
 TEST_F(Window, HostileUpdatesStartNothing) {
   struct Case {
     const char* what;
@@ -335,29 +336,33 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       {"setup redirect to ftp", setupVia("toftp"), "", "DOWNLOAD FAILED.."},
       {"setup redirect off loopback", setupVia("away"), "", "DOWNLOAD FAILED.."},
   };
-  for (const auto& c : cases) {
-    SetUp();  // a fresh site and folder for each case
-    c.prepare(Site());
-    UpdaterSettings settings = Settings();
-    settings.highestSerial = 100;  // a statement with serial 100 was accepted before
-    const auto rootBefore = test::ListFolder(Root());
-    auto form = Open(settings, Places());
-    Check(*form);
-    EXPECT_EQ(Text(*form, "Label13"), c.label13) << c.what;
-    EXPECT_EQ(Text(*form, "Label11"), c.label11) << c.what;
-    EXPECT_TRUE(Button(*form, "Command3")->isVisible()) << c.what;
-    EXPECT_FALSE(Button(*form, "Command2")->isEnabled()) << c.what;
-    EXPECT_FALSE(form->Downloaded()) << c.what;
-    EXPECT_LT(Control(*form, "Text1")->width(), Control(*form, "Picture2")->width()) << c.what;
-    EXPECT_NE(Text(*form, "Label7"), "100%") << c.what;
-    if (!c.label11.isEmpty() || c.label13 != "NO UPDATE AVAILABLE") {
-      EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << c.what;
-      EXPECT_TRUE(Text(*form, "Text2").endsWith("Nothing will be started.")) << c.what;
+  for (const bool tls : {false, true}) {
+    const char* over = tls ? " (over TLS)" : " (plain http)";
+    for (const auto& c : cases) {
+      SetUp();  // a fresh site and folder for each case
+      Site().ServeOverTls(tls);
+      c.prepare(Site());
+      UpdaterSettings settings = Settings();
+      settings.highestSerial = 100;  // a statement with serial 100 was accepted before
+      const auto rootBefore = test::ListFolder(Root());
+      auto form = Open(settings, Places());
+      Check(*form);
+      EXPECT_EQ(Text(*form, "Label13"), c.label13) << c.what << over;
+      EXPECT_EQ(Text(*form, "Label11"), c.label11) << c.what << over;
+      EXPECT_TRUE(Button(*form, "Command3")->isVisible()) << c.what << over;
+      EXPECT_FALSE(Button(*form, "Command2")->isEnabled()) << c.what << over;
+      EXPECT_FALSE(form->Downloaded()) << c.what << over;
+      EXPECT_LT(Control(*form, "Text1")->width(), Control(*form, "Picture2")->width()) << c.what << over;
+      EXPECT_NE(Text(*form, "Label7"), "100%") << c.what << over;
+      if (!c.label11.isEmpty() || c.label13 != "NO UPDATE AVAILABLE") {
+        EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << c.what << over;
+        EXPECT_TRUE(Text(*form, "Text2").endsWith("Nothing will be started.")) << c.what << over;
+      }
+      form->close();
+      EXPECT_TRUE(started.empty()) << c.what << over;
+      EXPECT_TRUE(Downloads().empty()) << c.what << over;
+      EXPECT_EQ(test::ListFolder(Root()), rootBefore) << c.what << over;
     }
-    form->close();
-    EXPECT_TRUE(started.empty()) << c.what;
-    EXPECT_TRUE(Downloads().empty()) << c.what;
-    EXPECT_EQ(test::ListFolder(Root()), rootBefore) << c.what;
   }
 }
 

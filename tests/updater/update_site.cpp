@@ -180,7 +180,7 @@ std::vector<std::uint8_t> UpdateSite::Offer(float version, std::size_t size, con
 }
 
 std::string UpdateSite::Url(const std::string& mode, const std::string& file) const {
-  return server_.Url("/" + mode + "/" + name_ + "/" + file);
+  return tls_ ? TlsUrl(mode, file) : server_.Url("/" + mode + "/" + name_ + "/" + file);
 }
 
 std::string UpdateSite::TlsUrl(const std::string& mode, const std::string& file) const {

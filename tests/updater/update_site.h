@@ -101,7 +101,10 @@ class UpdateSite {
                                   const std::string& name = "setup.exe",
                                   const SignOptions& options = {});
 
-  // http://127.0.0.1:PORT/MODE/NAME/FILE, or its https form.
+  // From now on Url() gives https addresses on the TLS side (test CA) instead of plain http.
+  void ServeOverTls(bool on) { tls_ = on; }
+
+  // http://127.0.0.1:PORT/MODE/NAME/FILE (or https, see ServeOverTls), or its https form.
   std::string Url(const std::string& mode, const std::string& file = "") const;
   std::string TlsUrl(const std::string& mode, const std::string& file = "") const;
   std::string WrongNameUrl(const std::string& mode, const std::string& file = "") const;
@@ -112,6 +115,7 @@ class UpdateSite {
   std::filesystem::path folder_;
   std::string name_;
   KeyPair keys_;
+  bool tls_ = false;
 };
 
 // A signed statement over `record` and `setup`.

@@ -16,6 +16,7 @@ bool InitCrypto() {
 }
 
 std::string Base64(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return {};  // libsodium's pointers must not be null
   InitCrypto();
   std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
@@ -25,6 +26,7 @@ std::string Base64(std::span<const std::uint8_t> bytes) {
 }
 
 bool DecodeBase64(std::string_view text, std::span<std::uint8_t> out) {
+  if (out.empty()) return text.empty();
   if (!InitCrypto()) return false;
   // The exact length of the canonical text for out.size() bytes: anything else is refused
   // before libsodium sees it.
