@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,6 @@ struct Fixture {
 };
 
 Fixture* fixture = nullptr;
-std::map<std::string, double> bestSeconds;  // per benchmark name: the fastest iteration
 
 std::string FileFor(std::int64_t megabytes) { return "setup" + std::to_string(megabytes) + ".bin"; }
 
@@ -104,81 +104,96 @@ double RssGrowthMb(Work work) {
   return peak - before;
 }
 
-void Record(const std::string& key, double seconds) {
-  auto& best = bestSeconds[key];
-  if (best == 0 || seconds < best) best = seconds;
-}
-
-void Download(benchmark::State& state, bool check) {
-  const std::int64_t megabytes = state.range(0);
-  Publish(megabytes);
+// One download through the updater's code; the seconds it took, or nothing when it failed.
+std::optional<double> RunUpdater(std::int64_t megabytes, bool check, double& rssGrowthMb,
+                                 double& handOverMs) {
   DownloadRequest request;
   request.url = fixture->Url(FileFor(megabytes));
   request.size = megabytes << 20;
   request.folder = fixture->Out();
   request.fileName = "setup.bin";
   if (check) request.digest = fixture->digests[megabytes];
-  double growth = 0;
-  double handOverSeconds = 0;
-  for (auto _ : state) {
-    DownloadProgress progress;
-    const auto start = std::chrono::steady_clock::now();
-    DownloadReport report;
-    growth = std::max(growth, RssGrowthMb([&] { report = DownloadSetup(request, progress); }));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (report.outcome != DownloadOutcome::Completed) {
-      state.SkipWithError(report.reason.c_str());
-      break;
-    }
-    state.SetIterationTime(seconds);
-    Record((check ? "updater " : "updater, no check ") + std::to_string(megabytes), seconds);
-    if (report.file) {
-      // What closing the window costs: the verified bytes are hashed once more.
-      const auto begin = std::chrono::steady_clock::now();
-      if (!report.file->ConfirmUnchanged().empty()) state.SkipWithError("hand-over check failed");
-      handOverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    std::filesystem::remove(report.savedAs);
+  DownloadProgress progress;
+  DownloadReport report;
+  const auto start = std::chrono::steady_clock::now();
+  rssGrowthMb = std::max(rssGrowthMb, RssGrowthMb([&] { report = DownloadSetup(request, progress); }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (report.outcome != DownloadOutcome::Completed) return std::nullopt;
+  if (report.file) {
+    // What closing the window costs: the verified bytes are hashed once more.
+    const auto begin = std::chrono::steady_clock::now();
+    if (!report.file->ConfirmUnchanged().empty()) return std::nullopt;
+    handOverMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   }
-  state.SetBytesProcessed(state.iterations() * request.size);
-  state.counters["rss_growth_MB"] = growth;
-  if (check) state.counters["hand_over_check_ms"] = handOverSeconds * 1000;
+  std::filesystem::remove(report.savedAs);
+  return seconds;
 }
 
-void BM_UpdaterDownload(benchmark::State& state) { Download(state, true); }
-void BM_UpdaterDownloadUnchecked(benchmark::State& state) { Download(state, false); }
-
-void BM_CurlCommandLine(benchmark::State& state) {
-  const std::int64_t megabytes = state.range(0);
-  Publish(megabytes);
+// One `curl -s -o FILE URL`; the seconds it took, or nothing when it failed.
+std::optional<double> RunCurl(std::int64_t megabytes, double& peakRssMb) {
   const std::string url = fixture->Url(FileFor(megabytes));
   const std::string out = (fixture->Out() / "curl.bin").string();
-  double peak = 0;
+  const char* argv[] = {ZARNX_CURL_PROGRAM, "-s", "-o", out.c_str(), url.c_str(), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, ZARNX_CURL_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return std::nullopt;
+  // curl's own peak resident size, read from /proc while it runs.
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    peakRssMb = std::max(peakRssMb, StatusMb(std::to_string(pid), "VmHWM"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  std::filesystem::remove(out);
+  return seconds;
+}
+
+void BM_UpdaterDownload(benchmark::State& state) {
+  const std::int64_t megabytes = state.range(0);
+  Publish(megabytes);
+  double growth = 0, handOverMs = 0;
   for (auto _ : state) {
-    const char* argv[] = {ZARNX_CURL_PROGRAM, "-s", "-o", out.c_str(), url.c_str(), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, ZARNX_CURL_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("curl did not start");
+    const auto seconds = RunUpdater(megabytes, true, growth, handOverMs);
+    if (!seconds) {
+      state.SkipWithError("the download failed");
       break;
     }
-    // curl's own peak resident size, read from /proc while it runs.
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      peak = std::max(peak, StatusMb(std::to_string(pid), "VmHWM"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("curl failed");
-      break;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    Record("curl " + std::to_string(megabytes), seconds);
-    std::filesystem::remove(out);
+    state.SetIterationTime(*seconds);
   }
   state.SetBytesProcessed(state.iterations() * (megabytes << 20));
-  state.counters["curl_peak_rss_MB"] = peak;
+  state.counters["rss_growth_MB"] = growth;
+  state.counters["hand_over_check_ms"] = handOverMs;
+}
+
+// The comparison the goal is stated in. The machines are shared, so their load drifts within
+// seconds: each iteration runs curl, then the updater with its check, then without, one right
+// after the other, and the ratio is taken per iteration (curl's time over the updater's).
+struct PairedRun {
+  double curl, checked, unchecked;
+};
+std::vector<PairedRun> pairedRuns;
+
+void BM_UpdaterAgainstCurl(benchmark::State& state) {
+  const std::int64_t megabytes = state.range(0);
+  Publish(megabytes);
+  double growth = 0, handOverMs = 0, curlPeak = 0;
+  for (auto _ : state) {
+    const auto curl = RunCurl(megabytes, curlPeak);
+    const auto checked = RunUpdater(megabytes, true, growth, handOverMs);
+    const auto unchecked = RunUpdater(megabytes, false, growth, handOverMs);
+    if (!curl || !checked || !unchecked) {
+      state.SkipWithError("a download failed");
+      break;
+    }
+    state.SetIterationTime(*checked);
+    pairedRuns.push_back({*curl, *checked, *unchecked});
+  }
+  state.SetBytesProcessed(state.iterations() * (megabytes << 20));
+  state.counters["rss_growth_MB"] = growth;
+  state.counters["hand_over_check_ms"] = handOverMs;
+  state.counters["curl_peak_rss_MB"] = curlPeak;
 }
 
 // Hashing 16 MB already in memory.
@@ -259,11 +274,8 @@ BENCHMARK(BM_Sha256OpenSsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blake2b512OpenSsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blake2bSodium)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha512Sodium)->Unit(benchmark::kMillisecond);
-// Interleaved, so that a change in the machine's load hits the three alike.
 BENCHMARK(BM_UpdaterDownload)->Arg(16)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlCommandLine)->Arg(256)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdaterDownload)->Arg(256)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdaterDownloadUnchecked)->Arg(256)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdaterAgainstCurl)->Arg(256)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -289,12 +301,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const double curl = bestSeconds["curl 256"];
-  for (const char* name : {"updater 256", "updater, no check 256"}) {
-    const double ours = bestSeconds[name];
-    if (curl > 0 && ours > 0)
-      std::printf("%s MB: %.0f%% of curl -o's throughput (best of 5 each, same server, same run)\n",
-                  name, 100.0 * curl / ours);
+  if (!pairedRuns.empty()) {
+    std::vector<double> checked, unchecked;
+    std::printf("256 MB on loopback, seconds per run: curl -o | updater, SHA-256 checked | unchecked\n");
+    for (const PairedRun& run : pairedRuns) {
+      std::printf("  %.3f | %.3f | %.3f\n", run.curl, run.checked, run.unchecked);
+      checked.push_back(run.curl / run.checked);
+      unchecked.push_back(run.curl / run.unchecked);
+    }
+    auto median = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      return values[values.size() / 2];
+    };
+    std::printf("updater with its check: median %.0f%% of curl -o's throughput (per-run ratios %.0f%% to %.0f%%)\n",
+                100 * median(checked), 100 * *std::min_element(checked.begin(), checked.end()),
+                100 * *std::max_element(checked.begin(), checked.end()));
+    std::printf("updater without a check: median %.0f%% of curl -o's throughput\n", 100 * median(unchecked));
   }
   local.server.kill();
   local.server.waitForFinished(5000);
