@@ -5,6 +5,7 @@
 #include "image_writers.h"
 #include "metrics_writers.h"
 #include "number_text.h"
+#include "output_file.h"
 #include "program_info.h"
 
 #include <QCommandLineParser>
@@ -22,6 +23,8 @@ const char* const kDescription =
     "Without arguments the program opens its window. Fonts are matched like the font lists:\n"
     "the first installed family that begins with the given name, ignoring case (else the first\n"
     "family). Colours are #RRGGBB or a decimal value with red in the low byte.\n"
+    "An output may be - (standard output), a named pipe or a device: those are written in\n"
+    "place; a plain file is replaced only once the new one is complete.\n"
     "Example:\n"
     "  Runefold --font1 \"DejaVu Sans\" --texture 256 --image font.tga --format tga32 \\\n"
     "           --metrics font.dat --metrics-format abc";
@@ -76,10 +79,10 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   const QCommandLineOption gridColor("grid-color", "Grid colour (default #FFFF00).", "color", "#FFFF00");
   const QCommandLineOption grid("grid", "Draw the cell grid.");
   const QCommandLineOption smoothing("smoothing", "Smooth (antialiased) glyphs; default hard edges.");
-  const QCommandLineOption image("image", "Save the sheet as this image file.", "file");
+  const QCommandLineOption image("image", "Save the sheet as this image file (- for standard output).", "file");
   const QCommandLineOption format("format", "Image format: bmp, tga8, tga24, tga32 or raw (default from the file name; tga means tga32).", "format");
   const QCommandLineOption origin("origin", "Texture origin of TGA and RAW files: top-left (default) or bottom-right.", "origin", "top-left");
-  const QCommandLineOption metrics("metrics", "Save the character widths to this file.", "file");
+  const QCommandLineOption metrics("metrics", "Save the character widths to this file (- for standard output).", "file");
   const QCommandLineOption metricsFormat("metrics-format", "Widths format: ini (default), byte or abc (placement + ABC).", "format", "ini");
   parser.addOptions({help, version, listFonts, font[0], font[1], size[0], size[1], style[0], style[1],
                      align[0], align[1], mode, texture, background, foreground, gridColor, grid,
@@ -165,28 +168,39 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     return 2;
   }
 
+  const bool imageToStdout = parser.isSet(image) && parser.value(image) == QStringLiteral("-");
+  const bool metricsToStdout = parser.isSet(metrics) && parser.value(metrics) == QStringLiteral("-");
+  if (imageToStdout && metricsToStdout) {
+    err << "Only one of --image and --metrics can go to standard output (-).\nTry Runefold --help.\n";
+    return 2;
+  }
+  // With a file on standard output, the notes go with the errors, so the file stays clean.
+  QTextStream& notes = imageToStdout || metricsToStdout ? err : out;
+  // A pipe named as an output may get its reader only after this program has started.
+  const WaitForPipeReaders waitForReaders;
+
   QImage sheet;
   SheetTables tables;
   const RenderReport report = RenderFontSheet(settings, sheet, tables);
   for (int s = 0; s < 2; ++s) {
     if (report.fittedSize[static_cast<std::size_t>(s)])
-      out << "Font " << (s + 1) << ": " << settings.sets[static_cast<std::size_t>(s)].face << " at "
+      notes << "Font " << (s + 1) << ": " << settings.sets[static_cast<std::size_t>(s)].face << " at "
           << SizeText(*report.fittedSize[static_cast<std::size_t>(s)]) << " points (automatic)\n";
   }
   if (report.clampedValues > 0)
-    out << report.clampedValues << " metric values did not fit their fields and were clamped.\n";
-  if (report.clampedSize) out << "Sizes above " << kMaxManualPoints << " points were drawn at " << kMaxManualPoints << ".\n";
+    notes << report.clampedValues << " metric values did not fit their fields and were clamped.\n";
+  if (report.clampedSize) notes << "Sizes above " << kMaxManualPoints << " points were drawn at " << kMaxManualPoints << ".\n";
 
   int result = 0;
   if (parser.isSet(image)) {
     if (const auto error = SaveSheetImage(imageFormat, sheet, parser.value(image), textureOrigin)) {
-      err << ImageWriterMessage(imageFormat, *error) << '\n';
+      err << "The image (--image) was not saved.\n" << ImageWriterMessage(imageFormat, *error) << '\n';
       result = 1;
     }
   }
   if (parser.isSet(metrics)) {
     if (const auto error = SaveFontMetrics(widthsFormat, tables, parser.value(metrics))) {
-      err << "Error #" << error->number << "\n\n" << error->description << '\n';
+      err << "The widths (--metrics) were not saved.\nError #" << error->number << "\n\n" << error->description << '\n';
       result = 1;
     }
   }

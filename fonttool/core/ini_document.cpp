@@ -2,8 +2,9 @@
 
 #include "ansi_text.h"
 
+#include "output_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace runefold {
 namespace {
@@ -46,19 +47,13 @@ IniDocument IniDocument::Load(const QString& path) {
   return doc;
 }
 
-bool IniDocument::Save(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+std::optional<WriteError> IniDocument::Save(const QString& path) const {
   QByteArray bytes;
   for (const QString& line : lines_) {
     bytes += ToAnsi(line);
     bytes += "\r\n";
   }
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteWholeFile(path, bytes);
 }
 
 std::optional<IniDocument::SectionRange> IniDocument::FindSection(QStringView section) const {

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace runefold {
 namespace {
@@ -329,6 +332,17 @@ TEST_F(MainWindowTest, SavingAskOriginRemembersItAndOverwritesOnYes) {
   chosenFile_.clear();
   w->mnuFile_SaveMetrics(2);
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QVT Font Metrics.dat"))));
+}
+
+TEST_F(MainWindowTest, SavingIntoAPipeNobodyReadsSaysSoInsteadOfHanging) {
+  auto w = Open();
+  chosenFile_ = dir_.filePath(QStringLiteral("widths.pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(chosenFile_).constData(), 0600), 0);
+  w->mnuFile_SaveMetrics(1);
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_EQ(messages_.last(), QStringLiteral("Error #75\n\nCannot save '") + chosenFile_ +
+                                  QStringLiteral("': no program is reading from this pipe"));
+  EXPECT_TRUE(QFileInfo(chosenFile_).exists() && !QFileInfo(chosenFile_).isFile()) << "still a pipe";
 }
 
 }  // namespace
