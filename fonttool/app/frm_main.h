@@ -132,10 +132,13 @@ class frmMain : public QMainWindow {
   void LayoutClient();
   void ShowWhatsNew();
   void ShowAbout();
+  // Tells the user, once per run, that a settings write failed.
+  void ReportUnsavedSettings();
 
   bool loading_ = true;
   bool drawing_ = false;
   bool welcomed_ = false;
+  bool toldSettingsUnsaved_ = false;
   int mode_ = 0;
   bool fontSmoothing_ = false;
   std::array<bool, 2> autoSize_{};

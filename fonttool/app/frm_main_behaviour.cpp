@@ -139,6 +139,17 @@ void frmMain::WelcomeUser() {
   const float stored = ini.GetSingle(QStringLiteral("Version"), kSettingsSection, 0.0f);
   if (stored < current) ShowWhatsNew();
   ini.SaveSetting(QStringLiteral("Version"), kSettingsSection, current);
+  ReportUnsavedSettings();
+}
+
+void frmMain::ReportUnsavedSettings() {
+  const std::optional<WriteError>& error = SettingsFile().LastWriteError();
+  if (!error || toldSettingsUnsaved_) return;
+  toldSettingsUnsaved_ = true;
+  ShowMessage(this, QMessageBox::Warning,
+              QStringLiteral("Runefold cannot save its settings, so changes made now will be lost when it "
+                             "closes.\n\nError #") +
+                  QString::number(error->number) + QStringLiteral("\n\n") + error->description);
 }
 
 void frmMain::ShowWhatsNew() {
@@ -266,6 +277,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
   } catch (const IniError&) {
     // The shared settings file always has a name and a section; nothing to report.
   }
+  ReportUnsavedSettings();
   e->accept();  // closing is never cancelled
 }
 

@@ -131,6 +131,7 @@ void frmMain::mnuFile_Save(int index) {
     }
     if (error) ShowMessage(this, QMessageBox::Critical, ImageWriterMessage(format, *error));
     SettingsFile().SaveSetting(QStringLiteral("LastSavePath"), kSettingsSection, FolderOfPath(path));
+    ReportUnsavedSettings();
   } catch (const IniError& e) {
     ShowMessage(this, QMessageBox::Critical, ErrorText(e.number, e.description));
   } catch (const std::exception& e) {

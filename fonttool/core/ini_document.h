@@ -2,9 +2,15 @@
 // The project's own INI reader and writer with the behaviour of the Windows profile calls:
 // section and key names compare without case, a value is the text after the first "=" with the
 // surrounding blanks (and one pair of enclosing quotes) removed, a missing or unreadable file reads
-// as an empty one. Writes keep every other line of the file as it was and go through OutputFile
-// (output_file.h): a plain file is replaced through a temporary file, so a crash never leaves
-// half a settings file behind, and a linked settings file stays linked.
+// as an empty one.
+//
+// Text is written in UTF-8, so any folder name survives; a file that is not valid UTF-8 was
+// written in Windows-1252 (an older settings file, or the Windows tool) and is read as such. A
+// Windows port writes that code page instead.
+//
+// Writes keep every other line of the file as it was and go through OutputFile (output_file.h):
+// a plain file is replaced through a temporary file, so a crash never leaves half a settings file
+// behind, and a linked settings file stays linked.
 #include "write_error.h"
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -332,6 +333,19 @@ TEST_F(MainWindowTest, SavingAskOriginRemembersItAndOverwritesOnYes) {
   chosenFile_.clear();
   w->mnuFile_SaveMetrics(2);
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QVT Font Metrics.dat"))));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnce) {
+  const QString folder = dir_.filePath(QStringLiteral("Runefold.INI"));
+  ASSERT_TRUE(QDir().mkdir(folder));  // nothing can be written there
+  SettingsFile().SetFilename(folder);
+  auto w = Open();
+  EXPECT_EQ(dialogs_.value(QStringLiteral("runefold::frmWhatsNew")), 1);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Runefold cannot save its settings, so changes made now will be lost")));
+  EXPECT_TRUE(messages_[0].endsWith(QStringLiteral("Cannot save '") + folder + QStringLiteral("': it is a folder"))) << messages_[0].toStdString();
+  w->close();
+  EXPECT_EQ(messages_.size(), 1) << "told once, not again on closing";
 }
 
 TEST_F(MainWindowTest, SavingIntoAPipeNobodyReadsSaysSoInsteadOfHanging) {
