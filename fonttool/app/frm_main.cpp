@@ -236,7 +236,10 @@ void frmMain::BuildViewport() {
 
 void frmMain::Connect() {
   for (int i = 0; i < 2; ++i) {
-    connect(cboFonts[i], &QComboBox::activated, this, &frmMain::RenderFontSheet);
+    connect(cboFonts[i], &QComboBox::activated, this, [this, i] {
+      fontNotes_[i].clear();
+      RenderFontSheet();
+    });
     for (QToolButton* toggle : {chkBold[i], chkItalicized[i], chkUnderline[i]})
       connect(toggle, &QToolButton::clicked, this, &frmMain::RenderFontSheet);
     connect(chkAutoFontSize[i], &QCheckBox::clicked, this, [this, i] { chkAutoFontSize_Click(i); });

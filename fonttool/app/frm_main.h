@@ -145,6 +145,9 @@ class frmMain : public QMainWindow {
   std::array<int, 2> align_{};
   float aaFactor_ = 0.0f;
   std::array<double, 2> rememberedSize_{};
+  // Per set: which installed family stands in for a settings font that is not installed, until
+  // the user picks a font for that set.
+  std::array<QString, 2> fontNotes_;
   SheetTables tables_;
 };
 

@@ -88,7 +88,14 @@ void frmMain::ReadSettings() {
   SetMode(ini.GetInteger(QStringLiteral("CharacterSetMode"), s, 0));
 
   for (int i = 0; i < 2; ++i) {
-    FindComboItem(cboFonts[i], ini.GetString(Key("Font", i), s, QStringLiteral("Arial")));
+    // Arial, the default, is rarely installed on Linux: the family the system's font matching
+    // puts in its place (Liberation Sans) is chosen, not the list's first, and the status bar
+    // says so.
+    const QString wanted = ini.GetString(Key("Font", i), s, QStringLiteral("Arial"));
+    const FamilyChoice choice = ChooseFamily(families, wanted);
+    if (choice.index >= 0) cboFonts[i]->setCurrentIndex(choice.index);
+    fontNotes_[i] = choice.substituted ? QStringLiteral("%1 is not installed; using %2.").arg(wanted, cboFonts[i]->currentText())
+                                       : QString();
     txtFontSize[i]->setText(QString::number(ini.GetInteger(Key("Size", i), s, 0)));
     chkBold[i]->setChecked(ini.GetInteger(Key("Bold", i), s, 0) != 0);
     chkItalicized[i]->setChecked(ini.GetInteger(Key("Italic", i), s, 0) != 0);

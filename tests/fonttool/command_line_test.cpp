@@ -65,12 +65,77 @@ TEST(CommandLine, HelpExplainsTheOptions) {
 TEST(CommandLine, BadArgumentsAreRefused) {
   const QStringList bad[] = {{"--texture", "100", "--image", "x.tga"}, {"--align1", "middle", "--image", "x.tga"},
                              {"--image", "x.png"}, {"--origin", "up", "--image", "x.raw"}, {"--size1", "abc", "--image", "x.raw"},
+                             {"--size1", "1e9", "--image", "x.raw"}, {"--size2", "12abc", "--image", "x.raw"},
+                             {"--size1", "-3", "--image", "x.raw"}, {"--size1", "", "--image", "x.raw"},
                              {"--background", "#12", "--image", "x.raw"}, {"--nonsense"}, {}};
   for (const QStringList& args : bad) {
     QString err;
     EXPECT_EQ(RunCli(args, nullptr, &err), 2) << args.join(u' ').toStdString();
     EXPECT_FALSE(err.isEmpty());
   }
+}
+
+TEST(CommandLine, MessagesSayWhatIsWrongWithAFormat) {
+  const struct { QStringList args; const char* message; } cases[] = {
+      {{"--image", "x.png"}, "Unknown image file extension \".png\": give --format (bmp, tga8, tga24, tga32 or raw)."},
+      {{"--image", "sheet"}, "The image file name \"sheet\" has no extension to tell the format: give --format ("},
+      {{"--image", "-"}, "Standard output (-) has no file name to tell the format: give --format ("},
+      {{"--image", "x.raw", "--format", "png"}, "Invalid value for --format: \"png\" (bmp, tga8, tga24, tga32 or raw)."},
+      {{"--metrics", "w.txt"}, "Unknown widths file extension \".txt\": give --metrics-format (ini, byte or abc)."},
+      {{"--metrics", "-"}, "Standard output (-) has no file name to tell the format: give --metrics-format ("},
+      {{"--size1", "1e9", "--image", "x.raw"}, "Invalid value for --size1."}};
+  for (const auto& c : cases) {
+    QString err;
+    EXPECT_EQ(RunCli(c.args, nullptr, &err), 2) << c.args.join(u' ').toStdString();
+    EXPECT_TRUE(err.startsWith(QString::fromLatin1(c.message))) << err.toStdString();
+  }
+}
+
+TEST(CommandLine, WidthsFormatFollowsTheFileNameLikeTheImage) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  QTemporaryDir dir;
+  const struct { const char* name; QStringList extra; qsizetype size; const char* start; } cases[] = {
+      {"w.dat", {}, 256, nullptr},
+      {"w.ini", {}, -1, "[Char Widths]\r\n0="},
+      {"W.INI", {}, -1, "[Char Widths]\r\n0="},
+      {"w.dat", {"--metrics-format", "abc"}, 2048, nullptr}};
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    QString err;
+    ASSERT_EQ(RunCli(QStringList{"--font1", "DejaVu Sans", "--texture", "64", "--metrics", path} + c.extra, nullptr, &err), 0)
+        << err.toStdString();
+    const QByteArray bytes = test::ReadAll(path);
+    if (c.size >= 0) {
+      EXPECT_EQ(bytes.size(), c.size) << c.name;
+    }
+    if (c.start) {
+      EXPECT_TRUE(bytes.startsWith(c.start)) << c.name;
+    }
+    QFile::remove(path);
+  }
+}
+
+TEST(CommandLine, SizeZeroIsAutomaticAndAPlainNumberIsManual) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  QTemporaryDir dir;
+  QString out;
+  ASSERT_EQ(RunCli({"--font1", "DejaVu Sans", "--font2", "DejaVu Sans", "--size1", "0", "--size2", "12.5", "--texture", "64",
+                    "--metrics", dir.filePath(QStringLiteral("w.dat"))}, &out), 0);
+  EXPECT_TRUE(out.contains(QStringLiteral("Font 1: DejaVu Sans at "))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QStringLiteral("Font 2:"))) << "a manual size is not reported as fitted";
+}
+
+TEST(CommandLine, AMissingFontIsReportedOnlyForASetThatIsUsed) {
+  QTemporaryDir dir;
+  const QStringList common = {"--font1", "No Such Font Zx", "--font2", "No Such Font Zx", "--texture", "64",
+                              "--metrics", dir.filePath(QStringLiteral("w.dat"))};
+  QString err;
+  ASSERT_EQ(RunCli(common, nullptr, &err), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("Font 1: \"No Such Font Zx\" is not installed; using "))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("Font 2: \"No Such Font Zx\" is not installed; using ")));
+  ASSERT_EQ(RunCli(common + QStringList{"--mode", "full"}, nullptr, &err), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("Font 1: ")));
+  EXPECT_FALSE(err.contains(QStringLiteral("Font 2: "))) << "the full character set does not use font 2";
 }
 
 TEST(CommandLine, WritesTheImageAndTheWidths) {
@@ -133,7 +198,7 @@ TEST(CommandLine, DashIsStandardOutputAndTheNotesGoToStandardError) {
   EXPECT_TRUE(run.err.contains(QStringLiteral("Font 1: "))) << run.err.toStdString();
 
   QString err;
-  EXPECT_EQ(RunCli({"--image", "-", "--format", "raw", "--metrics", "-"}, nullptr, &err), 2);
+  EXPECT_EQ(RunCli({"--image", "-", "--format", "raw", "--metrics", "-", "--metrics-format", "ini"}, nullptr, &err), 2);
   EXPECT_TRUE(err.contains(QStringLiteral("Only one of --image and --metrics")));
 }
 

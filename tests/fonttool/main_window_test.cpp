@@ -141,8 +141,15 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_FALSE(w->txtFontSize[i]->isEnabled());
     EXPECT_GT(LeadingNumber(w->txtFontSize[i]->text()), 1.0) << "the fitted size is shown";
     EXPECT_EQ(w->Align(i), kAlignCenter);
-    const int arial = FindItemStartingWith(InstalledFontFamilies(), QStringLiteral("Arial"));
-    EXPECT_EQ(w->cboFonts[i]->currentIndex(), arial >= 0 ? arial : 0);
+    // Arial, or where it is not installed its metric-compatible stand-in, not the first family.
+    const bool arial = FindItemStartingWith(InstalledFontFamilies(), QStringLiteral("Arial")) >= 0;
+    if (!arial && test::HasFamily(QStringLiteral("Liberation Sans"))) {
+      EXPECT_EQ(w->cboFonts[i]->currentText(), QStringLiteral("Liberation Sans"));
+      EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("Arial is not installed; using Liberation Sans.")))
+          << w->lblStatus->text().toStdString();
+    } else if (arial) {
+      EXPECT_TRUE(w->cboFonts[i]->currentText().startsWith(QStringLiteral("Arial")));
+    }
   }
   EXPECT_EQ(w->cboTextureSize->currentIndex(), 3);
   EXPECT_EQ(w->usrColor[0]->Color(), 0u);
