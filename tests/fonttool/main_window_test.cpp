@@ -4,6 +4,7 @@
 #include "frm_main.h"
 #include "frm_origin.h"
 #include "frm_whats_new.h"
+#include "image_writers.h"
 #include "modal_hooks.h"
 #include "number_text.h"
 #include "settings_file.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -340,6 +342,34 @@ TEST_F(MainWindowTest, SavingAskOriginRemembersItAndOverwritesOnYes) {
   chosenFile_.clear();
   w->mnuFile_SaveMetrics(2);
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QVT Font Metrics.dat"))));
+}
+
+// The window and the command line draw the same sheet for the same settings, byte for byte,
+// also after the window has drawn its own labels.
+TEST_F(MainWindowTest, TheWindowAndTheCommandLineGiveTheSameSheet) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  for (bool smooth : {false, true}) {
+    {
+      QFile ini(SettingsFile().Filename());
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ini.write(QByteArray("[Settings]\r\nVersion=99\r\nFont0=DejaVu Sans\r\nFont1=DejaVu Sans\r\nFontSmoothing=") +
+                (smooth ? "-1" : "0") + "\r\n");
+    }
+    auto w = Open();
+    w->grab();  // the window paints its labels and boxes
+    w->RenderFontSheet();
+    const QString fromWindow = dir_.filePath(QStringLiteral("window.raw"));
+    ASSERT_FALSE(SaveRawImage(w->SheetImage(), fromWindow, kOriginTopLeft).has_value());
+
+    const QString fromBatch = dir_.filePath(QStringLiteral("batch.raw"));
+    QStringList args = {"--font1", "DejaVu Sans", "--font2", "DejaVu Sans", "--image", fromBatch};
+    if (smooth) args.append(QStringLiteral("--smoothing"));
+    QProcess batch;
+    batch.start(QStringLiteral(RUNEFOLD_BINARY), args);
+    ASSERT_TRUE(batch.waitForFinished(120000));
+    ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+    EXPECT_TRUE(test::ReadAll(fromWindow) == test::ReadAll(fromBatch)) << (smooth ? "smooth" : "hard-edged");
+  }
 }
 
 TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnce) {
