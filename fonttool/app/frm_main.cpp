@@ -226,8 +226,14 @@ void frmMain::BuildViewport() {
   picViewport->move(0, Twips(1800));
   picViewport->installEventFilter(this);
   picFont = new SheetPicture(picViewport);
+  // A click on the sheet takes the focus from a size box, so Ctrl+C then copies the sheet, not
+  // the box's text. The wheel over the sheet scrolls it (eventFilter).
+  picFont->setFocusPolicy(Qt::ClickFocus);
+  picViewport->setFocusPolicy(Qt::ClickFocus);
+  picFont->installEventFilter(this);
   vsbViewport = new QScrollBar(Qt::Vertical, picViewport);
   hsbViewport = new QScrollBar(Qt::Horizontal, picViewport);
+  for (QScrollBar* bar : {vsbViewport, hsbViewport}) bar->setSingleStep(16);
   fraViewportCorner = new QFrame(picViewport);
   fraViewportCorner->setAutoFillBackground(true);
   connect(vsbViewport, &QScrollBar::valueChanged, this, [this](int v) { picFont->move(picFont->x(), -v); });

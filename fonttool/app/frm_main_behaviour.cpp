@@ -13,6 +13,7 @@
 #include "std_viewport.h"
 #include "usr_borderless_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace runefold {
 namespace {
@@ -247,6 +249,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
   if (watched == picViewport && e->type() == QEvent::Resize) {
     RecenterSheet();
     return false;
+  }
+  if ((watched == picViewport || watched == picFont) && e->type() == QEvent::Wheel) {
+    // Up and down move the sheet vertically; sideways wheels and Shift move it horizontally.
+    auto* wheel = static_cast<QWheelEvent*>(e);
+    const QPoint delta = wheel->angleDelta();
+    const bool sideways = (delta.x() != 0 && delta.y() == 0) || (wheel->modifiers() & Qt::ShiftModifier);
+    QScrollBar* bar = sideways ? hsbViewport : vsbViewport;
+    if (bar->isEnabled()) QApplication::sendEvent(bar, wheel);
+    return true;
   }
   for (int i = 0; i < 2; ++i) {
     if (watched != txtFontSize[i]) continue;

@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -287,6 +289,46 @@ TEST_F(MainWindowTest, CopyPutsTheSheetOnTheClipboardAndResizingKeepsTheViewport
   const int freeWidth = w->picViewport->width() - w->vsbViewport->width();
   EXPECT_EQ(w->picFont->x(), (freeWidth - 512) / 2);
   EXPECT_EQ(w->vsbViewport->isEnabled(), 512 > w->picViewport->height() - w->hsbViewport->height());
+}
+
+TEST_F(MainWindowTest, ClickingTheSheetMakesCtrlCCopyTheSheet) {
+  auto w = Open();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->chkAutoFontSize[0]->click();  // a size box that takes the focus
+  w->txtFontSize[0]->setText(QStringLiteral("12"));
+  w->txtFontSize[0]->setFocus();
+  w->txtFontSize[0]->selectAll();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(w->txtFontSize[0], Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12")) << "in a text box Ctrl+C copies its text";
+
+  QTest::mouseClick(w->picFont, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(QApplication::focusWidget(), w->picFont);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), w->SheetImage());
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsTheSheet) {
+  auto w = Open();
+  w->cboTextureSize->setCurrentIndex(5);  // 2048 x 2048: larger than the view both ways
+  w->cboTextureSize_Click();
+  ASSERT_TRUE(w->vsbViewport->isEnabled());
+  ASSERT_TRUE(w->hsbViewport->isEnabled());
+  auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(20, 20);
+    QWheelEvent wheel(at, w->picFont->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->picFont, &wheel);
+  };
+  const QPoint before = w->picFont->pos();
+  turn(QPoint(0, -120), Qt::NoModifier);  // one notch down
+  EXPECT_LT(w->picFont->y(), before.y());
+  EXPECT_EQ(w->picFont->y(), -w->vsbViewport->value());
+  EXPECT_EQ(w->picFont->x(), before.x());
+  turn(QPoint(0, -120), Qt::ShiftModifier);
+  EXPECT_LT(w->picFont->x(), before.x());
+  EXPECT_EQ(w->picFont->x(), -w->hsbViewport->value());
 }
 
 TEST_F(MainWindowTest, SwatchRaisesChangeOnlyForANewColour) {
