@@ -127,6 +127,7 @@ class frmMain : public QMainWindow {
   void Connect();
   void ReadSettings();
   void WelcomeUser();
+  void SizeFirstWindow();
   void ResizeSheet(int size);
   void RecenterSheet();
   void LayoutClient();

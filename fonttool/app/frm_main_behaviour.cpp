@@ -217,11 +217,12 @@ void frmMain::mnuCharSet_Select(int index) {
 void frmMain::mnuFontSmoothing_Sel(int index) {
   SetFontSmoothing(index == 0);
   if (fontSmoothing_ && !loading_) {
+    // The Windows version of this note points at the Effects tab of the Display Properties;
+    // here the font renderer follows the desktop's (fontconfig's) antialiasing setting.
     ShowMessage(this, QMessageBox::Information,
-                QStringLiteral("Windows Font Smoothing must be enabled for fonts to appear smooth.  To do this, "
-                               "see the Effects tab of your Windows Display Properties window.  You may also have "
-                               "to adjust Windows to use 16 or 32-bit color if it isn't already configured to use "
-                               "it."));
+                QStringLiteral("Smooth characters are drawn with the antialiasing of the system's font renderer.  "
+                               "If they still look hard-edged, check that antialiasing is switched on in your "
+                               "desktop's font settings (fontconfig)."));
   }
 }
 

@@ -13,6 +13,8 @@
 #include "usr_borderless_button.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -99,17 +102,33 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
       {w->chkAutoFontSize[1], {2490, 300, 180, 195}}, {w->Shape1[0], {1875, 180, 885, 420}},
       {w->chkBold[0], {2880, 255, 315, 315}},     {w->chkItalicized[1], {3240, 255, 315, 315}},
       {w->chkUnderline[0], {3600, 255, 315, 315}}, {w->cmdAlign[1], {3960, 255, 315, 315}},
-      {w->fraColors, {4680, 120, 3735, 735}},     {w->usrColor[0], {1320, 240, 495, 375}},
-      {w->usrColor[1], {3000, 240, 495, 375}},    {w->fraTexture, {4680, 960, 1935, 735}},
-      {w->cboTextureSize, {240, 255, 1575, 315}},
-      {w->fraGrid, {6720, 960, 1695, 735}},       {w->usrGridColor, {840, 240, 495, 375}}};
+      {w->fraTexture, {4680, 960, 1935, 735}},    {w->cboTextureSize, {240, 255, 1575, 315}}};
   for (const auto& p : placed) {
     const QRect& t = p.twips;
     EXPECT_EQ(p.widget->geometry(), TwipsRect(t.x(), t.y(), t.width(), t.height())) << p.widget->metaObject()->className();
   }
+  // The colour frames and swatches sit at the design's places, or as far right of them as their
+  // labels need: a label never touches its swatch, and every frame fits the window.
+  const struct { QWidget* frame; QRect frameTwips; QLabel* label; usrBorderlessButton* swatch; QRect swatchTwips; } rows[] = {
+      {w->fraColors, {4680, 120, 3735, 735}, w->lblMisc[2], w->usrColor[0], {1320, 240, 495, 375}},
+      {w->fraColors, {4680, 120, 3735, 735}, w->lblMisc[3], w->usrColor[1], {3000, 240, 495, 375}},
+      {w->fraGrid, {6720, 960, 1695, 735}, w->lblMisc[0], w->usrGridColor, {840, 240, 495, 375}}};
+  for (const auto& r : rows) {
+    const QRect frame = TwipsRect(r.frameTwips.x(), r.frameTwips.y(), r.frameTwips.width(), r.frameTwips.height());
+    const QRect swatch = TwipsRect(r.swatchTwips.x(), r.swatchTwips.y(), r.swatchTwips.width(), r.swatchTwips.height());
+    EXPECT_EQ(r.frame->pos(), frame.topLeft());
+    EXPECT_GE(r.frame->width(), frame.width());
+    EXPECT_EQ(r.swatch->y(), swatch.y());
+    EXPECT_EQ(r.swatch->size(), swatch.size());
+    EXPECT_GE(r.swatch->x(), swatch.x());
+    EXPECT_GE(r.swatch->x(), r.label->geometry().right() + 6) << r.label->text().toStdString();
+    EXPECT_LE(r.swatch->geometry().right(), r.frame->width() - 8);
+    EXPECT_LE(r.frame->geometry().right(), w->centralWidget()->width() - 8) << "not clipped by the window";
+  }
   EXPECT_EQ(w->chkDrawGrid->pos(), QPoint(Twips(6840), Twips(960)));
   EXPECT_GE(w->chkDrawGrid->width(), Twips(615));
   EXPECT_EQ(w->lblMisc[2]->pos(), QPoint(Twips(240), Twips(330)));
+  EXPECT_GE(w->lblMisc[3]->x(), Twips(2040));
   EXPECT_EQ(w->lblMisc[0]->pos(), QPoint(Twips(360), Twips(360)));
   EXPECT_EQ(w->picViewport->pos(), QPoint(0, Twips(1800)));
   EXPECT_EQ(w->fraSet[0]->title(), QStringLiteral("Font &1"));
@@ -177,6 +196,48 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
   EXPECT_EQ(dialogs_.value(QStringLiteral("runefold::frmWhatsNew")), 1) << "the stored version is current";
 }
 
+TEST_F(MainWindowTest, TheFirstWindowShowsTheWholeSheetWhereTheScreenAllows) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  for (int index : {2, 3, 5}) {  // 256, 512 and 2048 pixels
+    {
+      QFile ini(SettingsFile().Filename());
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ini.write("[Settings]\r\nVersion=99\r\nTextureListIdx=" + QByteArray::number(index) + "\r\n");
+    }
+    auto w = Open();
+    QApplication::processEvents();
+    const int sheet = kTextureSizes[static_cast<std::size_t>(index)];
+    EXPECT_TRUE(available.contains(w->geometry())) << "sheet " << sheet;
+    const bool room = w->picViewport->height() - w->hsbViewport->height() >= sheet &&
+                      w->picViewport->width() - w->vsbViewport->width() >= sheet;
+    // Whole where the screen is large enough (this one is 800 x 600 offscreen); else the window
+    // takes the room there is.
+    if (sheet + 200 < available.height()) {
+      EXPECT_TRUE(room) << "sheet " << sheet;
+      EXPECT_FALSE(w->vsbViewport->isEnabled());
+      EXPECT_FALSE(w->hsbViewport->isEnabled());
+    } else {
+      EXPECT_GE(w->height(), available.height() - Twips(720)) << "sheet " << sheet;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, SmallWindowsWrapTheirTextAndShowTheWholeLogo) {
+  frmWhatsNew notes(nullptr);
+  notes.show();
+  QApplication::processEvents();
+  EXPECT_EQ(notes.txtWhatsNew->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(notes.txtWhatsNew->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+
+  const QImage logo = ProgramBitmap(QStringLiteral("LOGO")).toImage();
+  ASSERT_EQ(logo.size(), QSize(240, 69));
+  // The name's letters (near-white) keep clear of the right edge.
+  for (int y = 0; y < logo.height(); ++y) {
+    for (int x = logo.width() - 8; x < logo.width(); ++x)
+      ASSERT_LT(qGray(logo.pixel(x, y)), 128) << "lettering at " << x << "," << y;
+  }
+}
+
 TEST_F(MainWindowTest, FullCharacterSetDisablesTheSecondFontFrame) {
   auto w = Open();
   w->mnuCharSet_Select(1);
@@ -208,7 +269,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenOnCloseAndReadAtStart) {
     w->cboTextureSize_Click();
     w->usrColor[1]->SetColor(0x0000FF);
     w->mnuFontSmoothing_Sel(0);
-    EXPECT_EQ(messages_.size(), 1) << "the smoothing note";
+    ASSERT_EQ(messages_.size(), 1) << "the smoothing note";
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("desktop's font settings"))) << "a Linux wording";
     w->txtFontSize[1]->setText(QStringLiteral("27.75"));  // as an automatic size shows it
     w->close();
   }

@@ -81,8 +81,15 @@ TEST(DialogFilter, PipesBecomeNulsWithADoubleNulAtTheEnd) {
   EXPECT_EQ(NativeFilterText(QStringLiteral("Ini Files (*.ini)|*.ini")),
             QStringLiteral("Ini Files (*.ini)") + QChar(0) + QStringLiteral("*.ini") + QChar(0) + QChar(0));
   EXPECT_EQ(NativeFilterText(QStringLiteral("A|*.a|")), QStringLiteral("A") + QChar(0) + QStringLiteral("*.a") + QChar(0) + QChar(0));
-  EXPECT_EQ(QtNameFilters(QStringLiteral("Targa File       (*.TGA)|*.tga")),
-            QStringList{QStringLiteral("Targa File       (*.TGA) (*.tga)")});
+  const struct { const char* filter; const char* shown; } filters[] = {
+      {"Targa File       (*.TGA)|*.tga", "Targa File (*.tga)"},
+      {"Windows Bitmap   (*.BMP)|*.bmp", "Windows Bitmap (*.bmp)"},
+      {"Raw File         (*.RAW)|*.raw", "Raw File (*.raw)"},
+      {"Binary Data Files (.dat)|*.dat", "Binary Data Files (*.dat)"},
+      {"Ini Files (*.ini)|*.ini", "Ini Files (*.ini)"},
+      {"Images|*.png;*.bmp", "Images (*.png *.bmp)"}};
+  for (const auto& f : filters)
+    EXPECT_EQ(QtNameFilters(QString::fromLatin1(f.filter)), QStringList{QString::fromLatin1(f.shown)}) << f.filter;
 }
 
 TEST(FontFamilies, EachFamilyOnceWhateverItsFoundries) {
