@@ -49,6 +49,7 @@ class OutputFile {
   bool Fail(int systemError);
   bool Fail(const WriteError& error);
   bool OpenInPlace(const QByteArray& target, int flags, bool pipe);
+  bool UseInPlace(int fd, bool owned);
   bool OpenReplacement(const QByteArray& target, bool exists, unsigned mode, unsigned group);
   void Abandon();
 

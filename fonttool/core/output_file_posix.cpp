@@ -95,14 +95,7 @@ bool OutputFile::Fail(const WriteError& error) {
 }
 
 bool OutputFile::Open() {
-  if (path_ == QStringLiteral("-")) {
-    fd_ = STDOUT_FILENO;
-    ownsFd_ = false;
-    inPlace_ = true;
-    struct stat st {};
-    stream_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
-    return true;
-  }
+  if (path_ == QStringLiteral("-")) return UseInPlace(STDOUT_FILENO, false);
   QByteArray native = QFile::encodeName(path_);
   if (native.isEmpty()) return Fail(ENOENT);
 
@@ -144,9 +137,14 @@ bool OutputFile::OpenInPlace(const QByteArray& target, int flags, bool pipe) {
     fd_ = ::open(target.constData(), flags);
   }
   if (fd_ < 0) return Fail(errno);
-  ownsFd_ = true;
-  inPlace_ = true;
   target_ = target;
+  return UseInPlace(fd_, true);
+}
+
+bool OutputFile::UseInPlace(int fd, bool owned) {
+  fd_ = fd;
+  ownsFd_ = owned;
+  inPlace_ = true;
   struct stat st {};
   stream_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
   return true;
