@@ -1,9 +1,11 @@
 #include "atlas_files.h"
 
+#include "output_file.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace runefold::atlas {
 
@@ -61,29 +63,18 @@ QByteArray DescriptorBytes(const FontDescriptor& descriptor, bool json) {
 }
 
 std::optional<WriteError> SaveBytes(const QByteArray& bytes, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return FileWriteError(file, path);
-  if (file.write(bytes) != bytes.size()) {
-    const WriteError error = FileWriteError(file, path);
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return FileWriteError(file, path);
-  return std::nullopt;
+  return WriteWholeFile(path, bytes);
 }
 
 std::optional<WriteError> SavePng(const QImage& image, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return FileWriteError(file, path);
-  QImageWriter writer(&file, "png");
-  if (!writer.write(image)) {
-    const WriteError error = file.error() != QFileDevice::NoError ? FileWriteError(file, path)
-                                                                   : WriteError{57, writer.errorString()};
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return FileWriteError(file, path);
-  return std::nullopt;
+  // Encoded in memory first, so the file layer decides how the bytes reach the path (a pipe or
+  // "-" written in place, a plain file replaced only when complete).
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image)) return WriteError{57, writer.errorString()};
+  return WriteWholeFile(path, bytes);
 }
 
 std::optional<WriteError> SaveAtlas(const FontAtlas& atlas, const AtlasSettings& settings,
