@@ -10,8 +10,6 @@
 namespace zarn::q3 {
 namespace {
 
-constexpr size_t kMaxLineLength = 64;
-
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -54,7 +52,6 @@ std::vector<EntityOrigin> ParseEntityOrigins(std::span<const char> text) {
     const size_t next = end == std::string_view::npos ? all.size() : end + 1;
     if (end == std::string_view::npos) end = all.size();
     const std::string_view line = all.substr(pos, end - pos);
-    if (line.size() > kMaxLineLength) break;
     pos = next;
     std::string_view tokens[4];
     SplitTokens(line, tokens);

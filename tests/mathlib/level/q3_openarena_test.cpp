@@ -122,15 +122,13 @@ TEST_F(OpenArena, EveryMapLoadsWithCountsMatchingItsLumps) {
     }
     EXPECT_EQ(patchCount, expectedPatches);
 
-    // Entity origins: the origin lines before the first line longer than 64 characters (where
-    // reading stops), lying in or just around the world's box.
+    // Entity origins: every origin line, lying in or just around the world's box.
     const char* text = reinterpret_cast<const char*>(bytes.data() + l.offset[0]);
     const std::string entityText(text, strnlen(text, static_cast<size_t>(l.length[0])));
     int32_t originLines = 0;
     for (size_t pos = 0, end; pos < entityText.size(); pos = end + 1) {
       end = entityText.find('\n', pos);
       if (end == std::string::npos) end = entityText.size();
-      if (end - pos > 64) break;
       const std::string line = entityText.substr(pos, end - pos);
       const size_t first = line.find_first_not_of(" \t\r");
       if (first != std::string::npos && line.substr(first, line.find_first_of(" \t\r", first) - first).find("origin") != std::string::npos) {
