@@ -311,6 +311,23 @@ TEST(Md3Skins, EveryMatchingMeshGetsItsOwnMaterial) {
   EXPECT_EQ(part.meshes[2].material, -1);
 }
 
+// The game matches skin lines to meshes without regard to case; real players rely on it
+// (neko's model names "Body" and "Hair", its skins "body" and "hair").
+TEST(Md3Skins, MeshNamesMatchWithoutRegardToCase) {
+  Md3Part part;
+  part.meshes.resize(3);
+  part.meshes[0].name = "Body";
+  part.meshes[1].name = "hair";
+  part.meshes[2].name = "CLAWS";
+  ApplyMd3Skin("body,models/players/neko/Neko.tga\r\nHAIR,models/players/neko/hair.tga\r\ntag_head,\r\n", part);
+  ASSERT_EQ(part.materials.size(), 2u);
+  EXPECT_EQ(part.materials[0], "Neko.tga");  // the file name keeps its own case
+  EXPECT_EQ(part.meshes[0].material, 0);
+  EXPECT_EQ(part.meshes[1].material, 1);
+  EXPECT_TRUE(part.meshes[1].hasTexture);
+  EXPECT_EQ(part.meshes[2].material, -1);
+}
+
 TEST(Md3Skins, MaterialNamesAndCountsAreBounded) {
   Md3Part part;
   part.meshes.resize(2);
