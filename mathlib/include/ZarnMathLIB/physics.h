@@ -237,7 +237,8 @@ ZARN_STATIC_ASSERT(offsetof(CAR, tractionCoefficient) == 328, "CAR tractionCoeff
 ZARN_BEGIN_DECLS
 
 /* --- 3D rigid box ------------------------------------------------------------------------
- * Mass and time step are divisors: the caller keeps them nonzero. */
+ * Mass and time step are divisors: the caller keeps them nonzero. The box keeps all its state in
+ * its record, so distinct bodies may be stepped on different threads. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_Reset(RIGIDBODY3D *body);
 /* One step against the plane n . p = planeOffset (n unit length). gravity is the y component of
  * the acceleration (negative for "down"); damping scales both velocities after the step. */
