@@ -2,7 +2,9 @@
 // patches and the level's lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "ZarnMathLIB.h"
 #include "formats/q3_level.h"
@@ -181,6 +183,42 @@ TEST_F(LevelLoad, MissingFileFailsSilentlyAndKeepsTheLoadedLevel) {
   EXPECT_EQ(zarn::q3::TheLevelContext().level.faces.size(), file.faces.size());
 }
 
+// The engine writes paths with backslashes; every loader accepts either separator, and the
+// three level loaders do too.
+TEST_F(LevelLoad, BackslashPathsLoadOnEveryLoader) {
+  const q3test::BspFile file = SampleRoom();
+  TempLevelFile tmp(file.Build());
+  std::string backslashed = tmp.path();
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const char* path = backslashed.c_str();
+#if !defined(_WIN32)
+  ASSERT_EQ(backslashed.find('/'), std::string::npos);
+#endif
+  zarn::q3::Level level;
+  EXPECT_TRUE(zarn::q3::LoadLevelFile(path, zarn::q3::LoadKind::kRender, level, true));
+  EXPECT_TRUE(q3test::LoadThroughExport(path));
+  EXPECT_EQ(zarn::q3::TheLevelContext().level.faces.size(), file.faces.size());
+  Q3BSP_INFO info{};
+  EXPECT_EQ(GetQ3BSP_SetINFO(path, &info), 1);
+  int32_t count = 0;
+  EXPECT_EQ(GetQ3BSP_EntitiesPOS(path, &count, nullptr), 3);
+  EXPECT_EQ(count, 3);
+}
+
+TEST(LevelLoadStatus, FilesThatCannotBeReadSaySo) {
+  TempLevelFile tmp(SampleRoom().Build());
+  const std::string folder = std::filesystem::path(tmp.path()).parent_path().string();
+  for (const std::string& path : {std::string(tmp.path()) + ".missing", folder, std::string()}) {
+    zarn::q3::Level level;
+    EXPECT_EQ(zarn::q3::LoadLevelFile(path.c_str(), zarn::q3::LoadKind::kRender, level).status,
+              zarn::q3::LevelStatus::kNotRead)
+        << path;
+  }
+  zarn::q3::Level level;
+  EXPECT_EQ(zarn::q3::LoadLevelFile(nullptr, zarn::q3::LoadKind::kCollision, level).status,
+            zarn::q3::LevelStatus::kNotRead);
+}
+
 TEST_F(LevelLoad, EntitiesPosUsesItsOwnAxesAndLeavesTheLevelAlone) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
@@ -241,7 +279,7 @@ TEST_F(LevelLoad, FreeLeavesQueriesAnsweringAnEmptyLevel) {
   ASSERT_TRUE(q3test::LoadThroughExport(tmp.path()));
   EXPECT_EQ(GetQ3BSP_Free(), 1);
   const VECTOR camera{0, 50, 0}, below{0, -50, 0};
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   int32_t count = -1;
   EXPECT_EQ(GetQ3BSP_Faces2(&camera, &all, nullptr, &count), 0);
   EXPECT_EQ(count, 0);

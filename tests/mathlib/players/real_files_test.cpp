@@ -118,34 +118,11 @@ TEST_F(RealMdl, ManTakesItsTexturesAndGroupFromSiblingFiles) {
 }
 
 // ---- OpenArena players -----------------------------------------------------------------------
-fs::path OpenArenaPlayers() {
-  for (const fs::path& root : {fs::path(ZARN_BUILD_DIR) / "../testdata/openarena",
-                               fs::path(ZARN_BUILD_DIR) / "testdata/openarena"}) {
-    if (fs::exists(root / "models/players")) return root / "models/players";
-  }
-  return {};
-}
-
-std::vector<fs::path> CompletePlayers(const fs::path& root) {
-  std::vector<fs::path> dirs;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const fs::path& d = entry.path();
-    bool complete = true;
-    for (const char* f : {"head.md3", "upper.md3", "lower.md3", "head_default.skin",
-                          "upper_default.skin", "lower_default.skin", "animation.cfg"}) {
-      complete = complete && fs::exists(d / f);
-    }
-    if (complete) dirs.push_back(d);
-  }
-  std::sort(dirs.begin(), dirs.end());
-  return dirs;
-}
-
 TEST(RealMd3, EveryOpenArenaPlayerLoadsWithSoundMeshesAndAnimations) {
-  const fs::path root = OpenArenaPlayers();
-  if (root.empty()) GTEST_SKIP() << "run tools/extract-openarena.sh build/testdata/openarena";
-  const auto players = CompletePlayers(root);
-  ASSERT_FALSE(players.empty());
+  const auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty()) {
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
+  }
   InitMathLIB();
   for (const fs::path& dir : players) {
     SCOPED_TRACE(dir.string());
@@ -227,11 +204,13 @@ std::vector<std::string> SkinLines(const fs::path& file) {
 }
 
 TEST(RealMd3, EveryMeshItsSkinNamesGetsItsMaterial) {
-  const fs::path root = OpenArenaPlayers();
-  if (root.empty()) GTEST_SKIP() << "run tools/extract-openarena.sh build/testdata/openarena";
+  const auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty()) {
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
+  }
   InitMathLIB();
   int textured = 0;
-  for (const fs::path& dir : CompletePlayers(root)) {
+  for (const fs::path& dir : players) {
     ZARN_MD3_SKIN skins[3];
     GetModelMD3(dir.c_str(), &skins[0], &skins[1], &skins[2]);
     const Md3Player& player = *Md3Slot(0);
