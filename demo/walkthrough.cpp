@@ -26,16 +26,31 @@ double MicrosecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-std::vector<uint8_t> ReadHeader(const std::string& path, size_t bytes) {
-  std::vector<uint8_t> h(bytes, 0);
-  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(h.data()), static_cast<std::streamsize>(bytes));
-  return h;
-}
+// The headers the engine reads itself to size its arrays before a load.
+struct LevelHeader {
+  char identifier[4];
+  int32_t version;
+  struct {
+    int32_t offset, length;
+  } lumps[17];
+};
+static_assert(sizeof(LevelHeader) == 144);
+enum LevelLump { kPlaneLump = 2, kNodeLump = 3, kLeafLump = 4, kLeafFaceLump = 5, kVertexLump = 10, kFaceLump = 13,
+                 kVisibilityLump = 16 };
 
-int32_t Int32At(const std::vector<uint8_t>& h, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, h.data() + offset, 4);
-  return v;
+struct Md2Header {
+  int32_t identifier, version, skinWidth, skinHeight, frameSize;
+  int32_t skinCount, vertexCount, texCoordCount, triangleCount, glCommandCount, frameCount;
+  int32_t skinOffset, texCoordOffset, triangleOffset, frameOffset, glCommandOffset, endOffset;
+};
+static_assert(sizeof(Md2Header) == 68);
+
+// The first sizeof(Header) bytes of the file; zeros where the file is shorter.
+template <class Header>
+Header ReadHeader(const std::string& path) {
+  Header h{};
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(&h), sizeof(h));
+  return h;
 }
 
 int32_t g_visible = 0;
@@ -58,6 +73,7 @@ using LineFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, Q3BSP_TRACE*);
 using SphereFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*);
 using SlideFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*, const void*);
 using PointFn = uint8_t(ZARN_CALL*)(const VECTOR*);
+using EntitiesFn = int32_t(ZARN_CALL*)(const char*, int32_t*, VECTOR*);
 using FrustumFn = void(ZARN_CALL*)(FRUSTUM*, const MATRIX*, const MATRIX*);
 using Md2LoadFn = uint8_t(ZARN_CALL*)(const char*);
 using Md2MeshFn = uint8_t(ZARN_CALL*)(int32_t, ZARN_VERTEX*, int32_t*);
@@ -77,19 +93,20 @@ struct Level {
   int32_t patchCount = 0;
   int32_t entityCount = 0;
 
-  // Sized from the file's lump table, as the engine sizes its arrays before the load.
-  explicit Level(const std::string& path) {
-    const std::vector<uint8_t> h = ReadHeader(path, 8 + 17 * 8);
-    auto length = [&h](int lump) { return static_cast<size_t>(std::max(Int32At(h, 12 + lump * 8), 0)); };
-    vertices.resize(length(10) / 44);
-    faces.resize(length(13) / 104);
-    leaves.resize(length(4) / 48);
-    leafFaces.resize(length(5) / 4);
-    nodes.resize(length(3) / 36);
-    planes.resize(length(2) / 16);
-    visibility.resize(length(16));
+  // Sized from the file's lump table, as the engine sizes its arrays before the load, and the
+  // entity positions from the count GetQ3BSP_EntitiesPOS gives.
+  Level(const std::string& path, EntitiesFn entityCount) {
+    const LevelHeader h = ReadHeader<LevelHeader>(path);
+    auto length = [&h](int lump) { return static_cast<size_t>(std::max(h.lumps[lump].length, 0)); };
+    vertices.resize(length(kVertexLump) / sizeof(Q3BSP_VERTEX));
+    faces.resize(length(kFaceLump) / sizeof(Q3BSP_FACE));
+    leaves.resize(length(kLeafLump) / sizeof(Q3BSP_LEAF));
+    leafFaces.resize(length(kLeafFaceLump) / sizeof(int32_t));
+    nodes.resize(length(kNodeLump) / sizeof(Q3BSP_NODE));
+    planes.resize(length(kPlaneLump) / sizeof(Q3BSP_PLANE));
+    visibility.resize(length(kVisibilityLump));
     patchNumbers.resize(faces.size());
-    entities.resize(length(0) / 8 + 1);  // an origin line takes at least 8 characters
+    if (entityCount) entities.resize(static_cast<size_t>(std::max(entityCount(path.c_str(), nullptr, nullptr), 0)));
   }
 };
 
@@ -137,7 +154,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("  %s\n", choice.description.c_str());
-  Level level(choice.path);
+  Level level(choice.path, lib.Bind<EntitiesFn>("GetQ3BSP_EntitiesPOS"));
   auto t0 = Clock::now();
   const uint8_t loaded = info(choice.path.c_str(), level.vertices.data(), level.faces.data(), level.leaves.data(),
                               level.leafFaces.data(), level.nodes.data(), level.planes.data(), level.visibility.data(),
@@ -289,8 +306,8 @@ int main(int argc, char** argv) {
   // 7. Two MD2 key frames blended into the vertex array the renderer draws.
   std::printf("\n7. MD2 animation\n");
   if (md2Loaded && md2Mesh && md2Blend) {
-    const std::vector<uint8_t> h = ReadHeader(md2Path, 68);
-    const int32_t triangles = Int32At(h, 32), frames = Int32At(h, 40);
+    const Md2Header h = ReadHeader<Md2Header>(md2Path);
+    const int32_t triangles = h.triangleCount, frames = h.frameCount;
     const size_t vertexCount = static_cast<size_t>(std::max(triangles, 0)) * 3;
     std::vector<ZARN_VERTEX> from(vertexCount), to(vertexCount), out(vertexCount);
     int32_t n0 = 0, n1 = 0;
