@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,48 @@ class TempLevelFile {
  private:
   zarn::test::TempDir dir_;
   std::string path_;
+};
+
+// Room for what GetQ3BSP_INFO copies out, sized as an engine sizes it before the load. Patch
+// numbers start at -7, so the entries a load leaves alone show.
+struct LevelCopies {
+  std::vector<Q3BSP_VERTEX> vertices;
+  std::vector<Q3BSP_FACE> faces;
+  std::vector<Q3BSP_LEAF> leaves;
+  std::vector<int32_t> leafFaces;
+  std::vector<Q3BSP_NODE> nodes;
+  std::vector<Q3BSP_PLANE> planes;
+  std::vector<uint8_t> visibility;
+  std::vector<int32_t> patchNumbers;
+  std::vector<VECTOR> entities;
+  int32_t patchCount = -1;
+  int32_t entityCount = -1;
+
+  // From a built level's own lists (room for 8 entity origins).
+  explicit LevelCopies(const BspFile& f)
+      : vertices(f.vertices.size()), faces(f.faces.size()), leaves(f.leaves.size()), leafFaces(f.leafFaces.size()),
+        nodes(f.nodes.size()), planes(f.planes.size()), visibility(f.visibility.size()),
+        patchNumbers(f.faces.size(), -7), entities(8) {}
+
+  // From a level file's lump table, and the entity origins from GetQ3BSP_EntitiesPOS's count.
+  LevelCopies(const std::vector<uint8_t>& file, const char* path)
+      : vertices(Count<Q3BSP_VERTEX>(file, kVertexLump)), faces(Count<Q3BSP_FACE>(file, kFaceLump)),
+        leaves(Count<Q3BSP_LEAF>(file, kLeafLump)), leafFaces(Count<int32_t>(file, kLeafFaceLump)),
+        nodes(Count<Q3BSP_NODE>(file, kNodeLump)), planes(Count<Q3BSP_PLANE>(file, kPlaneLump)),
+        visibility(Count<uint8_t>(file, kVisibilityLump)), patchNumbers(faces.size(), -7),
+        entities(static_cast<size_t>(std::max(GetQ3BSP_EntitiesPOS(path, nullptr, nullptr), 0))) {}
+
+  // Records of one kind the lump holds (a partial record at its end does not count).
+  template <class Record>
+  static size_t Count(const std::vector<uint8_t>& file, int lump) {
+    return static_cast<size_t>(std::max(ReadLumpEntry(file, lump).length, 0)) / sizeof(Record);
+  }
+
+  uint8_t Load(const char* path, int32_t makePatches, int32_t tessellation = 8) {
+    return GetQ3BSP_INFO(path, vertices.data(), faces.data(), leaves.data(), leafFaces.data(), nodes.data(),
+                         planes.data(), visibility.data(), makePatches, tessellation, &patchCount,
+                         patchNumbers.data(), &entityCount, entities.data());
+  }
 };
 
 // Loads the level with GetQ3BSP_INFO, without asking for any copies.

@@ -16,31 +16,10 @@ namespace {
 
 using q3test::SampleRoom;
 using q3test::TempLevelFile;
+using q3test::LevelCopies;
 
-struct Copies {
-  std::vector<Q3BSP_VERTEX> vertices;
-  std::vector<Q3BSP_FACE> faces;
-  std::vector<Q3BSP_LEAF> leaves;
-  std::vector<int32_t> leafFaces;
-  std::vector<Q3BSP_NODE> nodes;
-  std::vector<Q3BSP_PLANE> planes;
-  std::vector<uint8_t> visibility;
-  std::vector<int32_t> patchNumbers;
-  std::vector<VECTOR> entities;
-  int32_t patchCount = -1;
-  int32_t entityCount = -1;
-
-  explicit Copies(const q3test::BspFile& f)
-      : vertices(f.vertices.size()), faces(f.faces.size()), leaves(f.leaves.size()),
-        leafFaces(f.leafFaces.size()), nodes(f.nodes.size()), planes(f.planes.size()),
-        visibility(f.visibility.size()), patchNumbers(f.faces.size(), -7), entities(8) {}
-
-  uint8_t Load(const char* path, int32_t makePatches) {
-    return GetQ3BSP_INFO(path, vertices.data(), faces.data(), leaves.data(), leafFaces.data(), nodes.data(),
-                         planes.data(), visibility.data(), makePatches, 5, &patchCount, patchNumbers.data(),
-                         &entityCount, entities.data());
-  }
-};
+// The tessellation level the loads here ask for, so the patches show it was stored.
+constexpr int32_t kTessellation = 5;
 
 class LevelLoad : public ::testing::Test {
  protected:
@@ -50,8 +29,8 @@ class LevelLoad : public ::testing::Test {
 TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 1), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 1, kTessellation), 1);
 
   // Vertex positions (x, y, z) -> (x, z, -y), texture v negated, normal kept.
   const Q3BSP_VERTEX& v = c.vertices[1];  // file (128, -256, 0)
@@ -105,8 +84,8 @@ TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
 TEST_F(LevelLoad, PatchesHoldTheirSubPatchControlPoints) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 1), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 1, kTessellation), 1);
   const zarn::q3::Level& level = zarn::q3::TheLevelContext().level;
   ASSERT_EQ(level.patches.size(), 1u);
   const zarn::q3::Patch& p = level.patches[0];
@@ -129,7 +108,7 @@ TEST_F(LevelLoad, PatchesHoldTheirSubPatchControlPoints) {
       EXPECT_FLOAT_EQ(cp.lightmap[0], 0.5f * static_cast<float>(col));
     }
   }
-  EXPECT_EQ(p.subPatches[1].tessellation, 5);
+  EXPECT_EQ(p.subPatches[1].tessellation, kTessellation);
   EXPECT_TRUE(p.subPatches[1].vertices.empty());
 }
 
@@ -152,10 +131,10 @@ TEST(LevelPatches, SubPatchCountFollowsTheGridInBothDirections) {
 TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies first(file), second(file);
-  ASSERT_EQ(first.Load(tmp.path(), 1), 1);
+  LevelCopies first(file), second(file);
+  ASSERT_EQ(first.Load(tmp.path(), 1, kTessellation), 1);
   EXPECT_EQ(GetQ3BSP_Free(), 1);
-  ASSERT_EQ(second.Load(tmp.path(), 1), 1);
+  ASSERT_EQ(second.Load(tmp.path(), 1, kTessellation), 1);
   EXPECT_EQ(first.patchCount, 1);
   EXPECT_EQ(second.patchCount, 1);
 }
@@ -163,8 +142,8 @@ TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
 TEST_F(LevelLoad, WithoutPatchesThePatchOutputsAreNotWritten) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 0), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 0, kTessellation), 1);
   EXPECT_EQ(c.patchCount, -1);
   EXPECT_EQ(c.patchNumbers[3], -7);
   EXPECT_TRUE(zarn::q3::TheLevelContext().level.patches.empty());

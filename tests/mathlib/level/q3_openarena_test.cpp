@@ -22,33 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using q3test::ReadLumpEntry;
 
-// Room for the lumps GetQ3BSP_INFO copies out, sized from the file's own lump table.
-struct LevelCopies {
-  std::vector<Q3BSP_VERTEX> vertices;
-  std::vector<Q3BSP_FACE> faces;
-  std::vector<Q3BSP_LEAF> leaves;
-  std::vector<int32_t> leafFaces;
-  std::vector<Q3BSP_NODE> nodes;
-  std::vector<Q3BSP_PLANE> planes;
-  std::vector<uint8_t> visibility;
-  std::vector<int32_t> patchNumbers;
-
-  explicit LevelCopies(const std::vector<uint8_t>& file)
-      : vertices(Count<Q3BSP_VERTEX>(file, q3test::kVertexLump)),
-        faces(Count<Q3BSP_FACE>(file, q3test::kFaceLump)),
-        leaves(Count<Q3BSP_LEAF>(file, q3test::kLeafLump)),
-        leafFaces(Count<int32_t>(file, q3test::kLeafFaceLump)),
-        nodes(Count<Q3BSP_NODE>(file, q3test::kNodeLump)),
-        planes(Count<Q3BSP_PLANE>(file, q3test::kPlaneLump)),
-        visibility(Count<uint8_t>(file, q3test::kVisibilityLump)),
-        patchNumbers(faces.size(), -1) {}
-
-  template <class Record>
-  static size_t Count(const std::vector<uint8_t>& file, int lump) {
-    return static_cast<size_t>(std::max(ReadLumpEntry(file, lump).length, 0)) / sizeof(Record);
-  }
-};
-
 class OpenArenaMap : public q3test::OpenArenaMapTest {
  protected:
   void SetUp() override {
@@ -68,12 +41,8 @@ class OpenArenaMap : public q3test::OpenArenaMapTest {
 };
 
 TEST_P(OpenArenaMap, LoadsWithCountsMatchingItsLumps) {
-  LevelCopies c(bytes_);
-  int32_t patchCount = -1;
-  ASSERT_EQ(GetQ3BSP_INFO(path_.c_str(), c.vertices.data(), c.faces.data(), c.leaves.data(), c.leafFaces.data(),
-                          c.nodes.data(), c.planes.data(), c.visibility.data(), 1, 8, &patchCount,
-                          c.patchNumbers.data(), nullptr, nullptr),
-            1);
+  q3test::LevelCopies c(bytes_, path_.c_str());
+  ASSERT_EQ(c.Load(path_.c_str(), 1), 1);
   const zarn::q3::Level& level = zarn::q3::TheLevelContext().level;
   EXPECT_EQ(level.vertices.size(), c.vertices.size());
   EXPECT_EQ(level.faces.size(), c.faces.size());
@@ -81,10 +50,10 @@ TEST_P(OpenArenaMap, LoadsWithCountsMatchingItsLumps) {
   EXPECT_EQ(level.leafFaces.size(), c.leafFaces.size());
   EXPECT_EQ(level.nodes.size(), c.nodes.size());
   EXPECT_EQ(level.planes.size(), c.planes.size());
-  EXPECT_EQ(level.textures.size(), LevelCopies::Count<zarn::q3::Texture>(bytes_, q3test::kTextureLump));
-  EXPECT_EQ(level.brushes.size(), LevelCopies::Count<zarn::q3::Brush>(bytes_, q3test::kBrushLump));
-  EXPECT_EQ(level.brushSides.size(), LevelCopies::Count<zarn::q3::BrushSide>(bytes_, q3test::kBrushSideLump));
-  EXPECT_EQ(level.leafBrushes.size(), LevelCopies::Count<int32_t>(bytes_, q3test::kLeafBrushLump));
+  EXPECT_EQ(level.textures.size(), q3test::LevelCopies::Count<zarn::q3::Texture>(bytes_, q3test::kTextureLump));
+  EXPECT_EQ(level.brushes.size(), q3test::LevelCopies::Count<zarn::q3::Brush>(bytes_, q3test::kBrushLump));
+  EXPECT_EQ(level.brushSides.size(), q3test::LevelCopies::Count<zarn::q3::BrushSide>(bytes_, q3test::kBrushSideLump));
+  EXPECT_EQ(level.leafBrushes.size(), q3test::LevelCopies::Count<int32_t>(bytes_, q3test::kLeafBrushLump));
   if (!c.visibility.empty()) {
     int32_t header[2];  // cluster count, bytes per cluster
     std::memcpy(header, LumpData(q3test::kVisibilityLump), sizeof(header));
@@ -109,7 +78,7 @@ TEST_P(OpenArenaMap, LoadsWithCountsMatchingItsLumps) {
       EXPECT_EQ(c.patchNumbers[i], expectedPatches++);
     }
   }
-  EXPECT_EQ(patchCount, expectedPatches);
+  EXPECT_EQ(c.patchCount, expectedPatches);
 
   Q3BSP_INFO info{};
   EXPECT_EQ(GetQ3BSP_SetINFO(path_.c_str(), &info), 1);
