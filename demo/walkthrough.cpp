@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ZarnMathLIB.h"
 #include "demo_level.h"
+#include "level_arrays.h"
 #include "library_binding.h"
 #include "view.h"
 
@@ -23,33 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double MicrosecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-
-// The headers the engine reads itself to size its arrays before a load.
-struct LevelHeader {
-  char identifier[4];
-  int32_t version;
-  struct {
-    int32_t offset, length;
-  } lumps[17];
-};
-static_assert(sizeof(LevelHeader) == 144);
-enum LevelLump { kPlaneLump = 2, kNodeLump = 3, kLeafLump = 4, kLeafFaceLump = 5, kVertexLump = 10, kFaceLump = 13,
-                 kVisibilityLump = 16 };
-
-struct Md2Header {
-  int32_t identifier, version, skinWidth, skinHeight, frameSize;
-  int32_t skinCount, vertexCount, texCoordCount, triangleCount, glCommandCount, frameCount;
-  int32_t skinOffset, texCoordOffset, triangleOffset, frameOffset, glCommandOffset, endOffset;
-};
-static_assert(sizeof(Md2Header) == 68);
-
-// The first sizeof(Header) bytes of the file; zeros where the file is shorter.
-template <class Header>
-Header ReadHeader(const std::string& path) {
-  Header h{};
-  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(&h), sizeof(h));
-  return h;
 }
 
 int32_t g_visible = 0;
@@ -78,36 +51,6 @@ using Md2LoadFn = uint8_t(ZARN_CALL*)(const char*);
 using Md2MeshFn = uint8_t(ZARN_CALL*)(int32_t, ZARN_VERTEX*, int32_t*);
 using Md2BlendFn = uint8_t(ZARN_CALL*)(float, const ZARN_VERTEX*, const ZARN_VERTEX*, ZARN_VERTEX*, int32_t, BBOX*);
 using Md2FreeFn = uint8_t(ZARN_CALL*)();
-
-struct Level {
-  std::vector<Q3BSP_VERTEX> vertices;
-  std::vector<Q3BSP_FACE> faces;
-  std::vector<Q3BSP_LEAF> leaves;
-  std::vector<int32_t> leafFaces;
-  std::vector<Q3BSP_NODE> nodes;
-  std::vector<Q3BSP_PLANE> planes;
-  std::vector<uint8_t> visibility;
-  std::vector<int32_t> patchNumbers;
-  std::vector<VECTOR> entities;
-  int32_t patchCount = 0;
-  int32_t entityCount = 0;
-
-  // Sized from the file's lump table, as the engine sizes its arrays before the load, and the
-  // entity positions from the count GetQ3BSP_EntitiesPOS gives.
-  Level(const std::string& path, EntitiesFn entityCount) {
-    const LevelHeader h = ReadHeader<LevelHeader>(path);
-    auto length = [&h](int lump) { return static_cast<size_t>(std::max(h.lumps[lump].length, 0)); };
-    vertices.resize(length(kVertexLump) / sizeof(Q3BSP_VERTEX));
-    faces.resize(length(kFaceLump) / sizeof(Q3BSP_FACE));
-    leaves.resize(length(kLeafLump) / sizeof(Q3BSP_LEAF));
-    leafFaces.resize(length(kLeafFaceLump) / sizeof(int32_t));
-    nodes.resize(length(kNodeLump) / sizeof(Q3BSP_NODE));
-    planes.resize(length(kPlaneLump) / sizeof(Q3BSP_PLANE));
-    visibility.resize(length(kVisibilityLump));
-    patchNumbers.resize(faces.size());
-    if (entityCount) entities.resize(static_cast<size_t>(std::max(entityCount(path.c_str(), nullptr, nullptr), 0)));
-  }
-};
 
 }  // namespace
 
@@ -153,12 +96,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("  %s\n", choice.description.c_str());
-  Level level(choice.path, lib.Bind<EntitiesFn>("GetQ3BSP_EntitiesPOS"));
+  // The entity positions array is sized from the count GetQ3BSP_EntitiesPOS gives.
+  auto entitiesPos = lib.Bind<EntitiesFn>("GetQ3BSP_EntitiesPOS");
+  walkthrough::LevelArrays level(choice.path, entitiesPos ? entitiesPos(choice.path.c_str(), nullptr, nullptr) : -1);
   auto t0 = Clock::now();
-  const uint8_t loaded = info(choice.path.c_str(), level.vertices.data(), level.faces.data(), level.leaves.data(),
-                              level.leafFaces.data(), level.nodes.data(), level.planes.data(), level.visibility.data(),
-                              1, 8, &level.patchCount, level.patchNumbers.data(), &level.entityCount,
-                              level.entities.data());
+  const uint8_t loaded = level.Load(info, choice.path, 1, 8);
   const double loadUs = MicrosecondsSince(t0);
   if (!loaded) {
     std::printf("  GetQ3BSP_INFO failed on %s\n", choice.path.c_str());
@@ -305,7 +247,7 @@ int main(int argc, char** argv) {
   // 7. Two MD2 key frames blended into the vertex array the renderer draws.
   std::printf("\n7. MD2 animation\n");
   if (md2Loaded && md2Mesh && md2Blend) {
-    const Md2Header h = ReadHeader<Md2Header>(md2Path);
+    const auto h = walkthrough::ReadHeaderRecord<walkthrough::Md2Header>(md2Path);
     const int32_t triangles = h.triangleCount, frames = h.frameCount;
     const size_t vertexCount = static_cast<size_t>(std::max(triangles, 0)) * 3;
     std::vector<ZARN_VERTEX> from(vertexCount), to(vertexCount), out(vertexCount);
