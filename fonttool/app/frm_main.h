@@ -127,21 +127,28 @@ class frmMain : public QMainWindow {
   void Connect();
   void ReadSettings();
   void WelcomeUser();
+  void SizeFirstWindow();
   void ResizeSheet(int size);
   void RecenterSheet();
   void LayoutClient();
   void ShowWhatsNew();
   void ShowAbout();
+  // Tells the user, once per run, that a settings write failed.
+  void ReportUnsavedSettings();
 
   bool loading_ = true;
   bool drawing_ = false;
   bool welcomed_ = false;
+  bool toldSettingsUnsaved_ = false;
   int mode_ = 0;
   bool fontSmoothing_ = false;
   std::array<bool, 2> autoSize_{};
   std::array<int, 2> align_{};
   float aaFactor_ = 0.0f;
   std::array<double, 2> rememberedSize_{};
+  // Per set: which installed family stands in for a settings font that is not installed, until
+  // the user picks a font for that set.
+  std::array<QString, 2> fontNotes_;
   SheetTables tables_;
 };
 
