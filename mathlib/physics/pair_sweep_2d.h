@@ -1,0 +1,101 @@
+// The broad phase of the 2D world step: the pairs of bodies whose paths over the step may come
+// close enough for the contact search to find anything, walked in the step's own order (i
+// ascending, then j ascending), so the step gives exactly what testing every pair gives.
+//
+// Each body gets a box around its path over the step (from its position to its position plus
+// velocity x dt), widened by the radius of its corners plus the margin with which the contact
+// search calls two bounding circles clearly apart, plus room for rounding. Bodies whose boxes do
+// not meet are clearly apart for the search too, which then finds no contact. Candidate pairs
+// come from a sort-and-sweep over somewhat larger ("fat") boxes. A contact changes the two
+// bodies' positions and velocities; a body whose new path leaves its fat box gets a new one, and
+// the later pairs it may now reach join the walk. Boxes that are not finite cover the plane.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "physics/contact_2d.h"
+
+namespace zarn::physics {
+
+struct SweepBox2D {
+  float minX, minY, maxX, maxY;
+};
+
+class PairSweep2D {
+ public:
+  // Boxes and candidate pairs for the bodies as they stand, with the shapes of ShapeOf. May
+  // throw std::bad_alloc (nothing has been walked then).
+  void Build(std::span<const RIGIDBODY2D> bodies, std::span<const ContactShape2D> shapes, float dt);
+
+  // Calls touch(i, j) for every candidate pair in order; touch returns true when it changed the
+  // two bodies (a contact), whose boxes are then brought up to date.
+  template <class Touch>
+  void Walk(std::span<const RIGIDBODY2D> bodies, Touch touch) {
+    const auto n = static_cast<int32_t>(rowStart_.size()) - 1;
+    size_t extra = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      size_t k = rowStart_[size_t(i)];
+      const size_t rowEnd = rowStart_[size_t(i) + 1];
+      for (;;) {
+        // The next partner of i from the sweep's rows or from the pairs added on the way.
+        const int32_t fromSweep = k < rowEnd ? partners_[k] : INT32_MAX;
+        const int32_t fromExtra =
+            extra < extra_.size() && int32_t(extra_[extra] >> 32) == i ? int32_t(uint32_t(extra_[extra])) : INT32_MAX;
+        const int32_t j = fromSweep < fromExtra ? fromSweep : fromExtra;
+        if (j == INT32_MAX) break;
+        k += fromSweep == j;
+        extra += fromExtra == j;
+        if (!touch(i, j)) continue;
+        const uint64_t done = Key(i, j);
+        Refit(bodies, i, done);
+        Refit(bodies, j, done);
+        if (exhaustive_) {
+          // No memory for more pairs: every later pair is tested from here on.
+          for (int32_t b = j + 1; b < n; ++b) touch(i, b);
+          for (int32_t a = i + 1; a < n; ++a)
+            for (int32_t b = a + 1; b < n; ++b) touch(a, b);
+          return;
+        }
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    SweepBox2D box;
+    int32_t body;
+  };
+
+  static uint64_t Key(int32_t i, int32_t j) { return (uint64_t(uint32_t(i)) << 32) | uint32_t(j); }
+  // The box around the path of body k as it stands now.
+  SweepBox2D PathBox(const RIGIDBODY2D& body, size_t k) const;
+  // Body k has moved: when its path leaves its fat box, a new fat box, and the pairs after
+  // `done` that it may now reach.
+  void Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done);
+  // Adds pair (k, m) to the walk when it comes after `done` and is not listed yet.
+  void Consider(int32_t k, int32_t m, uint64_t done);
+  bool Listed(int32_t i, int32_t j) const;
+
+  float dt_ = 0.0f;
+  bool exhaustive_ = false;
+  std::vector<float> reach_;       // per body, its corners' radius
+  std::vector<uint8_t> static_;    // per body
+  std::vector<uint8_t> active_;    // per body: has corners, so it can touch something
+  std::vector<uint8_t> moved_;     // per body: its fat box is no longer the one in sorted_
+  std::vector<SweepBox2D> fat_;    // per body
+  std::vector<Entry> sorted_;      // fat boxes at the start, by minX (the wide ones apart)
+  float sortedWidth_ = 0.0f;       // the widest box in sorted_
+  std::vector<int32_t> wide_;      // bodies much wider than the rest (a floor), never in sorted_
+  std::vector<int32_t> movedList_; // the bodies with moved_ set
+  std::vector<size_t> rowStart_;   // per body, where its partners start in partners_
+  std::vector<int32_t> partners_;  // per row, ascending
+  std::vector<uint64_t> extra_;    // pairs added on the way, ascending
+  // Build scratch.
+  std::vector<std::pair<int32_t, int32_t>> found_;
+  std::vector<int32_t> edgeless_;
+  std::vector<size_t> fill_;
+};
+
+}  // namespace zarn::physics
