@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zarn::physics {
@@ -20,6 +21,8 @@ constexpr float kFatShare = 0.125f;
 // Boxes more than this many times as wide as the average one (a floor, a wall) are not swept;
 // they are paired with every body.
 constexpr float kWideFactor = 8.0f;
+// How many moved boxes are searched one by one before they go back into the sorted ones.
+constexpr size_t kMovedLimit = 32;
 
 bool Overlap(const SweepBox2D& a, const SweepBox2D& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
@@ -63,6 +66,7 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   reach_.resize(n);
   static_.resize(n);
   active_.resize(n);
+  wideBody_.assign(n, 0);
   moved_.assign(n, 0);
   fat_.resize(n);
   sorted_.clear();
@@ -90,6 +94,7 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   std::erase_if(sorted_, [&](const Entry& e) {
     if (!(e.box.maxX - e.box.minX <= wide)) {
       wide_.push_back(e.body);
+      wideBody_[size_t(e.body)] = 1;
       return true;
     }
     return false;
@@ -146,17 +151,40 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   partners_.resize(out);
 }
 
-bool PairSweep2D::Listed(int32_t i, int32_t j) const {
-  const auto row = partners_.begin() + ptrdiff_t(rowStart_[size_t(i)]);
-  const auto rowEnd = partners_.begin() + ptrdiff_t(rowStart_[size_t(i) + 1]);
-  return std::binary_search(row, rowEnd, j) || std::binary_search(extra_.begin(), extra_.end(), Key(i, j));
+void PairSweep2D::PopExtra() {
+  std::pop_heap(extra_.begin(), extra_.end(), std::greater<>());
+  extra_.pop_back();
 }
 
 void PairSweep2D::Consider(int32_t k, int32_t m, uint64_t done) {
   if (m == k || (static_[size_t(k)] && static_[size_t(m)])) return;
   const int32_t i = std::min(k, m), j = std::max(k, m);
-  if (Key(i, j) <= done || Listed(i, j)) return;
-  extra_.insert(std::lower_bound(extra_.begin(), extra_.end(), Key(i, j)), Key(i, j));
+  if (Key(i, j) <= done) return;
+  const auto row = partners_.begin() + ptrdiff_t(rowStart_[size_t(i)]);
+  const auto rowEnd = partners_.begin() + ptrdiff_t(rowStart_[size_t(i) + 1]);
+  if (std::binary_search(row, rowEnd, j)) return;
+  extra_.push_back(Key(i, j));
+  std::push_heap(extra_.begin(), extra_.end(), std::greater<>());
+}
+
+void PairSweep2D::Resort() {
+  std::erase_if(sorted_, [&](const Entry& e) { return moved_[size_t(e.body)] != 0; });
+  resorted_.clear();
+  for (int32_t k : movedList_) {
+    moved_[size_t(k)] = 0;
+    if (!Finite(fat_[size_t(k)])) {  // a box over the whole plane is paired like a floor
+      wide_.push_back(k);
+      wideBody_[size_t(k)] = 1;
+      continue;
+    }
+    resorted_.push_back({fat_[size_t(k)], k});
+    sortedWidth_ = std::max(sortedWidth_, fat_[size_t(k)].maxX - fat_[size_t(k)].minX);
+  }
+  movedList_.clear();
+  const auto byMinX = [](const Entry& a, const Entry& b) { return a.box.minX < b.box.minX; };
+  std::sort(resorted_.begin(), resorted_.end(), byMinX);
+  const auto middle = sorted_.insert(sorted_.end(), resorted_.begin(), resorted_.end());
+  std::inplace_merge(sorted_.begin(), middle, sorted_.end(), byMinX);
 }
 
 void PairSweep2D::Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done) {
@@ -165,21 +193,22 @@ void PairSweep2D::Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t
   const SweepBox2D fat = Fatten(path, bodies[size_t(k)].velocity * dt_);
   fat_[size_t(k)] = fat;
   try {
-    if (!moved_[size_t(k)]) {
+    if (!wideBody_[size_t(k)] && !moved_[size_t(k)]) {
+      // Moved boxes are searched one by one; when there are many, sorted_ takes them back.
+      if (movedList_.size() >= kMovedLimit) Resort();
       movedList_.push_back(k);
       moved_[size_t(k)] = 1;
     }
-    // The swept boxes that can reach this one start at most the widest box's width to its left;
-    // moved bodies are found in their own list, with their boxes as they are now.
+    // The boxes that can reach this one start at most the widest box's width to its left.
     const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), fat.minX - sortedWidth_,
                                         [](const Entry& e, float x) { return e.box.minX < x; });
     for (auto e = first; e != sorted_.end() && e->box.minX <= fat.maxX; ++e) {
       if (!moved_[size_t(e->body)] && Overlap(fat, e->box)) Consider(k, e->body, done);
     }
-    for (int32_t m : wide_) {
-      if (!moved_[size_t(m)] && Overlap(fat, fat_[size_t(m)])) Consider(k, m, done);
-    }
     for (int32_t m : movedList_) {
+      if (Overlap(fat, fat_[size_t(m)])) Consider(k, m, done);
+    }
+    for (int32_t m : wide_) {
       if (Overlap(fat, fat_[size_t(m)])) Consider(k, m, done);
     }
   } catch (...) {

@@ -34,19 +34,19 @@ class PairSweep2D {
   template <class Touch>
   void Walk(std::span<const RIGIDBODY2D> bodies, Touch touch) {
     const auto n = static_cast<int32_t>(rowStart_.size()) - 1;
-    size_t extra = 0;
     for (int32_t i = 0; i < n; ++i) {
       size_t k = rowStart_[size_t(i)];
       const size_t rowEnd = rowStart_[size_t(i) + 1];
       for (;;) {
-        // The next partner of i from the sweep's rows or from the pairs added on the way.
+        // The next partner of i from the sweep's rows or from the pairs added on the way (a
+        // pair may be in both, or in the added ones twice: it is walked once).
         const int32_t fromSweep = k < rowEnd ? partners_[k] : INT32_MAX;
         const int32_t fromExtra =
-            extra < extra_.size() && int32_t(extra_[extra] >> 32) == i ? int32_t(uint32_t(extra_[extra])) : INT32_MAX;
+            !extra_.empty() && int32_t(extra_.front() >> 32) == i ? int32_t(uint32_t(extra_.front())) : INT32_MAX;
         const int32_t j = fromSweep < fromExtra ? fromSweep : fromExtra;
         if (j == INT32_MAX) break;
         k += fromSweep == j;
-        extra += fromExtra == j;
+        while (!extra_.empty() && extra_.front() == Key(i, j)) PopExtra();
         if (!touch(i, j)) continue;
         const uint64_t done = Key(i, j);
         Refit(bodies, i, done);
@@ -74,24 +74,28 @@ class PairSweep2D {
   // Body k has moved: when its path leaves its fat box, a new fat box, and the pairs after
   // `done` that it may now reach.
   void Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done);
-  // Adds pair (k, m) to the walk when it comes after `done` and is not listed yet.
+  // Adds pair (k, m) to the walk when it comes after `done` and the sweep did not list it.
   void Consider(int32_t k, int32_t m, uint64_t done);
-  bool Listed(int32_t i, int32_t j) const;
+  // Puts the moved bodies' boxes back in sorted_ in order.
+  void Resort();
+  void PopExtra();
 
   float dt_ = 0.0f;
   bool exhaustive_ = false;
   std::vector<float> reach_;       // per body, its corners' radius
   std::vector<uint8_t> static_;    // per body
   std::vector<uint8_t> active_;    // per body: has corners, so it can touch something
-  std::vector<uint8_t> moved_;     // per body: its fat box is no longer the one in sorted_
+  std::vector<uint8_t> wideBody_;  // per body: kept in wide_ rather than sorted_
+  std::vector<uint8_t> moved_;     // per body: its fat box is in moved_list_, not in sorted_
   std::vector<SweepBox2D> fat_;    // per body
-  std::vector<Entry> sorted_;      // fat boxes at the start, by minX (the wide ones apart)
+  std::vector<Entry> sorted_;      // the fat boxes by minX (the wide ones apart)
   float sortedWidth_ = 0.0f;       // the widest box in sorted_
   std::vector<int32_t> wide_;      // bodies much wider than the rest (a floor), never in sorted_
-  std::vector<int32_t> movedList_; // the bodies with moved_ set
+  std::vector<int32_t> movedList_; // bodies whose fat box changed since sorted_ was ordered
   std::vector<size_t> rowStart_;   // per body, where its partners start in partners_
   std::vector<int32_t> partners_;  // per row, ascending
-  std::vector<uint64_t> extra_;    // pairs added on the way, ascending
+  std::vector<uint64_t> extra_;    // pairs added on the way: a heap, the first pair on top
+  std::vector<Entry> resorted_;    // Resort scratch
   // Build scratch.
   std::vector<std::pair<int32_t, int32_t>> found_;
   std::vector<int32_t> edgeless_;
