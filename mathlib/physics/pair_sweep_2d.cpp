@@ -17,7 +17,7 @@ constexpr float kRoundingRoom = 1e-4f;
 // How much larger than its path box a body's fat box is: a share of its size, so the small moves
 // of resting contacts stay inside it, and twice its step, so a bounce (the step turned around)
 // does too.
-constexpr float kFatShare = 0.125f;
+constexpr float kFatShare = 0.1875f;
 // Boxes more than this many times as wide as the average one (a floor, a wall) are not swept;
 // they are paired with every body.
 constexpr float kWideFactor = 8.0f;
