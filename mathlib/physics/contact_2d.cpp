@@ -2,11 +2,16 @@
 // contact pairs, overlap removal by inverse-mass shares and the contact impulse with friction.
 #include "physics/contact_2d.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "core/fast_math.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarn::physics {
 namespace {
@@ -33,6 +38,50 @@ struct Interval {
   }
   return r;
 }
+
+// An outline's corners for projecting onto axes. A four-corner outline (a box: most of a world)
+// is also held as its x and y values in two registers, so an axis projects all four at once with
+// the same products and sums; when a projection meets a zero or a NaN, whose minimum and maximum
+// depend on the order they are taken in, it is taken corner by corner instead.
+class Corners {
+ public:
+  Corners(const VEC2* pts, int n) : pts_(pts), n_(n) {
+#if defined(__SSE2__)
+    four_ = n == 4;
+    if (four_) {
+      const __m128 low = _mm_loadu_ps(&pts[0].x);   // x0 y0 x1 y1
+      const __m128 high = _mm_loadu_ps(&pts[2].x);  // x2 y2 x3 y3
+      xs_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+      ys_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+#endif
+  }
+
+  Interval Project(VEC2 axis) const {
+#if defined(__SSE2__)
+    if (four_) {
+      const __m128 dots = _mm_add_ps(_mm_mul_ps(xs_, _mm_set1_ps(axis.x)), _mm_mul_ps(ys_, _mm_set1_ps(axis.y)));
+      const __m128 special = _mm_or_ps(_mm_cmpunord_ps(dots, dots), _mm_cmpeq_ps(dots, _mm_setzero_ps()));
+      if (_mm_movemask_ps(special) == 0) {
+        __m128 lo = _mm_min_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128 hi = _mm_max_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = _mm_max_ps(hi, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        return {_mm_cvtss_f32(lo), _mm_cvtss_f32(hi)};
+      }
+    }
+#endif
+    return physics::Project(pts_, n_, axis);
+  }
+
+ private:
+  const VEC2* pts_;
+  int n_;
+#if defined(__SSE2__)
+  bool four_ = false;
+  __m128 xs_, ys_;
+#endif
+};
 
 // The edge normal (unnormalised) of edge i of a closed outline; false for an edge too short to
 // have a direction.
@@ -149,35 +198,19 @@ void ContactImpulse(RIGIDBODY2D& a, RIGIDBODY2D& b, VEC2 n, float t, float mu, f
   }
 }
 
-// Whether the bodies' bounding circles (about their origins) stay clearly apart over the step.
-// Such a pair has a separating axis that no impact within dt crosses, so the full test would find
-// nothing either; this only spares its work in a world where most pairs are far apart.
-bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
-                  const ContactShape2D& sb, float dt) {
-  const float reach = sa.reach + sb.reach;
-  const VEC2 d = b.position - a.position;
-  const VEC2 s = (b.velocity - a.velocity) * dt;
-  // Closest approach of the centres along the relative path d + u s, u in [0, 1].
-  const float ss = Dot(s, s);
-  float u = ss > 0.0f ? -Dot(d, s) / ss : 0.0f;
-  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-  const VEC2 closest = d + s * u;
-  const float margin = reach * kApartMarginScale2D + kApartMarginMin2D;
-  return Dot(closest, closest) > (reach + margin) * (reach + margin);
-}
-
-// Whether the pair would have no candidate axis at all (only then does the full test report it).
-bool HasNoAxis(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
-               const ContactShape2D& sb) {
-  const VEC2 v = a.velocity - b.velocity;
-  return !sa.hasEdge && !sb.hasEdge && !(Dot(v, v) > kSweptAxisSpeedSquared2D);
-}
-
 }  // namespace
 
 ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
   ContactShape2D shape;
+  SetShape(b, shape);
+  return shape;
+}
+
+void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape) {
   shape.corners = CornerCount(b);
+  shape.hasEdge = false;
+  shape.axisCount = -1;
+  shape.lengthsKnown = false;
   float squared = 0.0f;
   for (int i = 0; i < shape.corners; ++i) {
     const VEC2 p = b.localVertices[i];
@@ -186,16 +219,17 @@ ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
     shape.hasEdge = shape.hasEdge || Dot(e, e) > kMinEdgeLengthSquared2D;
   }
   shape.reach = std::sqrt(squared);
-  return shape;
 }
 
 bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
                  const ContactShape2D& sb, float dt, Contact2D& out) {
-  if (IsStatic(a) && IsStatic(b)) return false;
+  return MayTouch(a, sa, b, sb, dt) && SearchContact(a, sa, b, sb, dt, out);
+}
+
+bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                   const ContactShape2D& sb, float dt, Contact2D& out) {
   const int na = sa.corners;
   const int nb = sb.corners;
-  if (na == 0 || nb == 0) return false;  // nothing to touch
-  if (ClearlyApart(a, sa, b, sb, dt) && !HasNoAxis(a, sa, b, sb)) return false;
 
   // Everything in a's frame: a at the origin, b placed relative to it. The swept test runs on
   // the velocity of a relative to b, the rate at which the gap minA - maxB changes.
@@ -204,6 +238,7 @@ bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
   const VEC2 relPos = ToLocal(a, b.position - a.position);
   const VEC2 relVel = ToLocal(a, a.velocity - b.velocity);
   for (int i = 0; i < nb; ++i) B[i] = ToLocal(a, ToWorld(b, b.localVertices[i])) + relPos;
+  const Corners cornersA(A, na), cornersB(B, nb);
 
   // The candidate axes in order: a's edges, b's edges, the relative velocity's normal. Each is
   // tested as soon as it is known, so a pair that an early axis separates for the whole step
@@ -214,7 +249,7 @@ bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
   bool anyImpact = false;
   // False when the axis keeps the bodies apart for the whole step.
   auto test = [&](VEC2 axis, Interval pa) {
-    const Interval pb = Project(B, nb, axis);
+    const Interval pb = cornersB.Project(axis);
     const float d0 = pa.lo - pb.hi;
     const float d1 = pb.lo - pa.hi;
     float value;
@@ -242,11 +277,11 @@ bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
   const int ownAxes = axisCount;
   for (int i = 0; i < nb; ++i) {
     VEC2 axis;
-    if (EdgeAxis(B, nb, i, axis) && !test(axis, Project(A, na, axis))) return false;
+    if (EdgeAxis(B, nb, i, axis) && !test(axis, cornersA.Project(axis))) return false;
   }
   if (Dot(relVel, relVel) > kSweptAxisSpeedSquared2D) {
     const VEC2 axis{-relVel.y, relVel.x};
-    if (!test(axis, Project(A, na, axis))) return false;
+    if (!test(axis, cornersA.Project(axis))) return false;
   }
   if (axisCount == 0) {
     std::fputs("Error\n", stdout);
@@ -261,9 +296,21 @@ bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
     for (int k = 0; k < sa.axisCount; ++k) sa.length[k] = FastLengthFromSquared(Dot(sa.axes[k], sa.axes[k]));
     sa.lengthsKnown = true;
   }
+  // b's edges come in pairs of equal length often enough (a box not turned against a) that the
+  // last length is kept for the next edge of the same squared length.
+  float lastSquared = -1.0f, lastLength = 0.0f;
+  auto length = [&](int i) {
+    if (i < ownAxes) return sa.length[i];
+    const float squared = Dot(axes[i], axes[i]);
+    if (std::bit_cast<uint32_t>(squared) != std::bit_cast<uint32_t>(lastSquared)) {
+      lastSquared = squared;
+      lastLength = FastLengthFromSquared(squared);
+    }
+    return lastLength;
+  };
   for (int i = 0; i < axisCount; ++i) {
     float value = values[i];
-    if (!anyImpact) value /= i < ownAxes ? sa.length[i] : FastLengthFromSquared(Dot(axes[i], axes[i]));
+    if (!anyImpact) value /= length(i);
     if (anyImpact && !(value > 0.0f)) continue;
     if (best < 0 || value > t) {
       best = i;

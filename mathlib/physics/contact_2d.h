@@ -39,6 +39,9 @@ struct ContactShape2D {
   float length[kMaxCorners2D];
 };
 ContactShape2D ShapeOf(const RIGIDBODY2D& b);
+// The same into a shape kept from an earlier step (its axis arrays are not cleared, only marked
+// as not found).
+void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape);
 
 struct ContactPair2D {
   VEC2 pa;  // on a, world space
@@ -52,10 +55,46 @@ struct Contact2D {
   ContactPair2D pairs[2];
 };
 
+// Whether the bodies' bounding circles (about their origins) stay clearly apart over the step.
+// Such a pair has a separating axis that no impact within dt crosses, so the full search would
+// find nothing either; this only spares its work in a world where most pairs are far apart.
+inline bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                         const ContactShape2D& sb, float dt) {
+  const float reach = sa.reach + sb.reach;
+  const VEC2 d = b.position - a.position;
+  const VEC2 s = (b.velocity - a.velocity) * dt;
+  // Closest approach of the centres along the relative path d + u s, u in [0, 1].
+  const float ss = Dot(s, s);
+  float u = ss > 0.0f ? -Dot(d, s) / ss : 0.0f;
+  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+  const VEC2 closest = d + s * u;
+  const float margin = reach * kApartMarginScale2D + kApartMarginMin2D;
+  return Dot(closest, closest) > (reach + margin) * (reach + margin);
+}
+
+// Whether the pair has no candidate axis at all (only then does the full search report it).
+inline bool HasNoAxis(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                      const ContactShape2D& sb) {
+  const VEC2 v = a.velocity - b.velocity;
+  return !sa.hasEdge && !sb.hasEdge && !(Dot(v, v) > kSweptAxisSpeedSquared2D);
+}
+
+// Whether the search can find anything for the pair: not both static, both with corners, and
+// not clearly apart (or with no axis, which the search reports).
+inline bool MayTouch(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                     const ContactShape2D& sb, float dt) {
+  if (IsStatic(a) && IsStatic(b)) return false;
+  if (sa.corners == 0 || sb.corners == 0) return false;  // nothing to touch
+  return !ClearlyApart(a, sa, b, sb, dt) || HasNoAxis(a, sa, b, sb);
+}
+
 // The contact between a and b within dt, if any; the bodies are not changed. A pair with no
 // axis to test prints the library's "Error" line and has no contact.
 bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
                  const ContactShape2D& sb, float dt, Contact2D& out);
+// The same for a pair that MayTouch.
+bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                   const ContactShape2D& sb, float dt, Contact2D& out);
 
 // Removes the overlap of a found contact and applies its impulses.
 void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, Contact2D contact);

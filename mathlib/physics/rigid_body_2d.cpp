@@ -146,6 +146,19 @@ int StepAllPairs(std::span<RIGIDBODY2D> bodies, float dt, ZarnRigidBody2DPairPro
   return pairs;
 }
 
+// The search and resolution of a pair that may touch; true when it did.
+bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, int32_t i, int32_t j, float dt,
+           ZarnRigidBody2DPairProc onPair, int& pairs) {
+  RIGIDBODY2D& a = bodies[size_t(i)];
+  RIGIDBODY2D& b = bodies[size_t(j)];
+  Contact2D contact;
+  if (!SearchContact(a, shapes[size_t(i)], b, shapes[size_t(j)], dt, contact)) return false;
+  ResolveContact(a, b, contact);
+  ++pairs;
+  if (onPair) onPair(i, j);
+  return true;
+}
+
 // What a step keeps of each body and of its broad phase; one per thread, so its memory is
 // allocated once for a world of a given size.
 struct StepScratch {
@@ -162,23 +175,17 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
   bool screened = true;
   try {
     scratch.shapes.resize(bodies.size());
-    for (size_t k = 0; k < bodies.size(); ++k) scratch.shapes[k] = ShapeOf(bodies[k]);
+    for (size_t k = 0; k < bodies.size(); ++k) SetShape(bodies[k], scratch.shapes[k]);
     scratch.sweep.Build(bodies, scratch.shapes, dt);
   } catch (...) {
     screened = false;  // no memory for the broad phase: the plain order of all pairs
   }
   if (screened) {
     const std::span<ContactShape2D> shapes = scratch.shapes;
+    // Most candidate pairs are clearly apart: that test stays in the walk, the rest is a call.
     scratch.sweep.Walk(bodies, [&](int32_t i, int32_t j) {
-      RIGIDBODY2D& a = bodies[size_t(i)];
-      RIGIDBODY2D& b = bodies[size_t(j)];
-      Contact2D contact;
-      if ((IsStatic(a) && IsStatic(b)) || !FindContact(a, shapes[size_t(i)], b, shapes[size_t(j)], dt, contact))
-        return false;
-      ResolveContact(a, b, contact);
-      ++pairs;
-      if (onPair) onPair(i, j);
-      return true;
+      return MayTouch(bodies[size_t(i)], shapes[size_t(i)], bodies[size_t(j)], shapes[size_t(j)], dt) &&
+             Touch(bodies, shapes, i, j, dt, onPair, pairs);
     });
   } else {
     pairs = StepAllPairs(bodies, dt, onPair);
