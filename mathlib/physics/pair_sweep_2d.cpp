@@ -68,13 +68,16 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   active_.resize(n);
   wideBody_.assign(n, 0);
   moved_.assign(n, 0);
+  edgeless_.assign(n, 0);
   fat_.resize(n);
   sorted_.clear();
   wide_.clear();
   movedList_.clear();
   found_.clear();
   extra_.clear();
-  edgeless_.clear();
+  added_.clear();
+  edgelessList_.clear();
+  resumable_ = false;
   float widthSum = 0.0f;
   for (size_t k = 0; k < n; ++k) {
     static_[k] = IsStatic(bodies[k]);
@@ -86,7 +89,10 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
     widthSum += std::fmin(fat_[k].maxX - fat_[k].minX, 1e30f);
     // Two bodies without an edge are tested whatever their distance: with no relative speed
     // they have no axis, and the search reports that.
-    if (!shapes[k].hasEdge) edgeless_.push_back(int32_t(k));
+    if (!shapes[k].hasEdge) {
+      edgelessList_.push_back(int32_t(k));
+      edgeless_[k] = 1;
+    }
   }
 
   // The wide boxes go to their own list; the rest is swept along x.
@@ -121,8 +127,8 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
       if (active_[k] && int32_t(k) != w && Overlap(fat_[size_t(w)], fat_[k])) pair(w, int32_t(k));
     }
   }
-  for (size_t a = 0; a < edgeless_.size(); ++a) {
-    for (size_t b = a + 1; b < edgeless_.size(); ++b) pair(edgeless_[a], edgeless_[b]);
+  for (size_t a = 0; a < edgelessList_.size(); ++a) {
+    for (size_t b = a + 1; b < edgelessList_.size(); ++b) pair(edgelessList_[a], edgelessList_[b]);
   }
 
   // Rows by first index (counting sort), each row ascending and without repeats.
@@ -149,6 +155,61 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   }
   rowStart_[n] = out;
   partners_.resize(out);
+  builtPairs_ = out;
+}
+
+bool PairSweep2D::Resume(std::span<const RIGIDBODY2D> bodies, std::span<const ContactShape2D> shapes, float dt) {
+  const size_t n = bodies.size();
+  if (!resumable_ || rowStart_.size() != n + 1) return false;
+  resumable_ = false;
+  dt_ = dt;
+  exhaustive_ = false;
+  extra_.clear();
+  added_.clear();
+  for (size_t k = 0; k < n; ++k) {
+    const bool active = shapes[k].corners > 0;
+    if (static_[k] != IsStatic(bodies[k]) || active_[k] != active || edgeless_[k] != (active && !shapes[k].hasEdge))
+      return false;
+    reach_[k] = shapes[k].reach;
+  }
+  escaped_.clear();
+  for (size_t k = 0; k < n; ++k) {
+    if (active_[k] && !Inside(PathBox(bodies[k], k), fat_[k])) escaped_.push_back(int32_t(k));
+  }
+  if (escaped_.size() > n / 8 + 1) return false;  // much has moved: a new sweep is cheaper
+  for (int32_t k : escaped_) Refit(bodies, k, 0);  // every pair is still to come
+  return !exhaustive_;
+}
+
+void PairSweep2D::Settle() {
+  resumable_ = false;
+  extra_.clear();  // walked to the end: nothing is left to walk
+  if (!added_.empty()) {
+    std::sort(added_.begin(), added_.end());
+    const size_t n = rowStart_.size() - 1;
+    merged_.clear();
+    size_t e = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t begin = rowStart_[i], end = rowStart_[i + 1];
+      rowStart_[i] = merged_.size();
+      size_t k = begin;
+      for (;;) {
+        const int32_t fromRow = k < end ? partners_[k] : INT32_MAX;
+        const int32_t fromAdded = e < added_.size() && (added_[e] >> 32) == i ? int32_t(uint32_t(added_[e])) : INT32_MAX;
+        const int32_t j = std::min(fromRow, fromAdded);
+        if (j == INT32_MAX) break;
+        merged_.push_back(j);
+        k += fromRow == j;
+        while (e < added_.size() && added_[e] == Key(int32_t(i), j)) ++e;
+      }
+    }
+    rowStart_[n] = merged_.size();
+    partners_.swap(merged_);
+    added_.clear();
+  }
+  if (!movedList_.empty()) Resort();
+  // Pairs only join between sweeps: when they have grown much, the next step sweeps afresh.
+  resumable_ = partners_.size() <= builtPairs_ + builtPairs_ / 2 + 16;
 }
 
 void PairSweep2D::PopExtra() {
@@ -159,10 +220,11 @@ void PairSweep2D::PopExtra() {
 void PairSweep2D::Consider(int32_t k, int32_t m, uint64_t done) {
   if (m == k || (static_[size_t(k)] && static_[size_t(m)])) return;
   const int32_t i = std::min(k, m), j = std::max(k, m);
-  if (Key(i, j) <= done) return;
   const auto row = partners_.begin() + ptrdiff_t(rowStart_[size_t(i)]);
   const auto rowEnd = partners_.begin() + ptrdiff_t(rowStart_[size_t(i) + 1]);
   if (std::binary_search(row, rowEnd, j)) return;
+  added_.push_back(Key(i, j));
+  if (Key(i, j) <= done) return;
   extra_.push_back(Key(i, j));
   std::push_heap(extra_.begin(), extra_.end(), std::greater<>());
 }

@@ -29,6 +29,16 @@ class PairSweep2D {
   // throw std::bad_alloc (nothing has been walked then).
   void Build(std::span<const RIGIDBODY2D> bodies, std::span<const ContactShape2D> shapes, float dt);
 
+  // Takes up the last step's pairs and fat boxes again when they still cover the bodies as they
+  // stand: as many bodies, the same ones static, with corners and without edges, and only a few
+  // whose path left its fat box (those get a new one and their pairs here). A settled world then
+  // needs no new sweep. False when Build is needed. May throw std::bad_alloc.
+  bool Resume(std::span<const RIGIDBODY2D> bodies, std::span<const ContactShape2D> shapes, float dt);
+
+  // After a Walk: the pairs added on the way join the rows, for the next step's Resume. May
+  // throw std::bad_alloc.
+  void Settle();
+
   // Calls touch(i, j) for every candidate pair in order; touch returns true when it changed the
   // two bodies (a contact), whose boxes are then brought up to date.
   template <class Touch>
@@ -53,6 +63,7 @@ class PairSweep2D {
         Refit(bodies, j, done);
         if (exhaustive_) {
           // No memory for more pairs: every later pair is tested from here on.
+          resumable_ = false;
           for (int32_t b = j + 1; b < n; ++b) touch(i, b);
           for (int32_t a = i + 1; a < n; ++a)
             for (int32_t b = a + 1; b < n; ++b) touch(a, b);
@@ -74,7 +85,8 @@ class PairSweep2D {
   // Body k has moved: when its path leaves its fat box, a new fat box, and the pairs after
   // `done` that it may now reach.
   void Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done);
-  // Adds pair (k, m) to the walk when it comes after `done` and the sweep did not list it.
+  // Adds pair (k, m) when the rows do not list it: to the walk when it comes after `done`, and
+  // to the rows at Settle in any case (a later step needs it even when this one is past it).
   void Consider(int32_t k, int32_t m, uint64_t done);
   // Puts the moved bodies' boxes back in sorted_ in order.
   void Resort();
@@ -82,10 +94,13 @@ class PairSweep2D {
 
   float dt_ = 0.0f;
   bool exhaustive_ = false;
+  bool resumable_ = false;         // the rows and fat boxes hold for the bodies after Settle
+  size_t builtPairs_ = 0;          // the rows' size at the last Build
   std::vector<float> reach_;       // per body, its corners' radius
   std::vector<uint8_t> static_;    // per body
   std::vector<uint8_t> active_;    // per body: has corners, so it can touch something
   std::vector<uint8_t> wideBody_;  // per body: kept in wide_ rather than sorted_
+  std::vector<uint8_t> edgeless_;  // per body: has corners but no edge
   std::vector<uint8_t> moved_;     // per body: its fat box is in moved_list_, not in sorted_
   std::vector<SweepBox2D> fat_;    // per body
   std::vector<Entry> sorted_;      // the fat boxes by minX (the wide ones apart)
@@ -94,12 +109,15 @@ class PairSweep2D {
   std::vector<int32_t> movedList_; // bodies whose fat box changed since sorted_ was ordered
   std::vector<size_t> rowStart_;   // per body, where its partners start in partners_
   std::vector<int32_t> partners_;  // per row, ascending
-  std::vector<uint64_t> extra_;    // pairs added on the way: a heap, the first pair on top
+  std::vector<uint64_t> extra_;    // pairs added on the way still to walk: a heap, the first on top
+  std::vector<uint64_t> added_;    // every pair added since the rows were last settled
   std::vector<Entry> resorted_;    // Resort scratch
   // Build scratch.
   std::vector<std::pair<int32_t, int32_t>> found_;
-  std::vector<int32_t> edgeless_;
+  std::vector<int32_t> edgelessList_;
   std::vector<size_t> fill_;
+  std::vector<int32_t> escaped_;
+  std::vector<int32_t> merged_;
 };
 
 }  // namespace zarn::physics

@@ -176,7 +176,7 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
   try {
     scratch.shapes.resize(bodies.size());
     for (size_t k = 0; k < bodies.size(); ++k) SetShape(bodies[k], scratch.shapes[k]);
-    scratch.sweep.Build(bodies, scratch.shapes, dt);
+    if (!scratch.sweep.Resume(bodies, scratch.shapes, dt)) scratch.sweep.Build(bodies, scratch.shapes, dt);
   } catch (...) {
     screened = false;  // no memory for the broad phase: the plain order of all pairs
   }
@@ -187,6 +187,11 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
       return MayTouch(bodies[size_t(i)], shapes[size_t(i)], bodies[size_t(j)], shapes[size_t(j)], dt) &&
              Touch(bodies, shapes, i, j, dt, onPair, pairs);
     });
+    try {
+      scratch.sweep.Settle();  // the pairs kept for the next step
+    } catch (...) {
+      // Without the memory to keep them the next step sweeps afresh (Settle left it so).
+    }
   } else {
     pairs = StepAllPairs(bodies, dt, onPair);
   }

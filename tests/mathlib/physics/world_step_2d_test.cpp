@@ -136,4 +136,62 @@ TEST_F(WorldStep2D, RandomWorldsStepAsEveryPairTestedInOrder) {
   }
 }
 
+// The step may keep its pairs from one call to the next; nothing a caller does between calls
+// may make that show: other worlds of the same size stepped in turn, bodies moved, sped up,
+// made static or dynamic, reshaped.
+TEST_F(WorldStep2D, ChangesBetweenStepsAreSeen) {
+  std::vector<RIGIDBODY2D> a = BoxGrid(8, 4), b = BoxGrid(8, 4);
+  for (RIGIDBODY2D& body : b) body.position.x += 100.0f;  // the same size, elsewhere
+  std::vector<RIGIDBODY2D> plainA = a, plainB = b;
+  const VEC2 gravity{0, -10};
+  const float dt = 1.0f / 60;
+  auto both = [&](std::vector<RIGIDBODY2D>& w, std::vector<RIGIDBODY2D>& plain, const std::string& what, int step) {
+    g_pairs.clear();
+    ZarnRigidBody2DPairProc report = &Record;
+    VEC2 g = gravity;
+    ZarnRigidBody2D2_DoPhysicsEx(w.data(), int32_t(w.size()), &g, dt, &report);
+    const auto pairs = g_pairs;
+    g_pairs.clear();
+    PlainStep(plain, gravity, dt);
+    ASSERT_EQ(pairs, g_pairs) << what << ", step " << step;
+    ASSERT_EQ(std::memcmp(w.data(), plain.data(), w.size() * sizeof(RIGIDBODY2D)), 0) << what << ", step " << step;
+  };
+  // Both worlds in turn, each far into its drop.
+  for (int step = 0; step < 120; ++step) {
+    both(a, plainA, "first world", step);
+    both(b, plainB, "second world", step);
+    if (HasFatalFailure()) return;
+  }
+  // Changes to the first world between its steps, each followed by a few steps.
+  std::mt19937 rng(7);
+  for (int change = 0; change < 40; ++change) {
+    const size_t k = 1 + rng() % (a.size() - 1), m = 1 + rng() % (a.size() - 1);
+    switch (change % 5) {
+      case 0:  // moved onto another body
+        a[k].position = plainA[k].position = {a[m].position.x + 0.3f, a[m].position.y};
+        break;
+      case 1:  // thrown across the pile
+        a[k].velocity = plainA[k].velocity = {float(int(rng() % 200)) - 100.0f, 50.0f};
+        break;
+      case 2:  // static, then dynamic again a change later
+        ZarnRigidBody2D2_SetDensity(&a[k], 0.0f);
+        ZarnRigidBody2D2_SetDensity(&plainA[k], 0.0f);
+        break;
+      case 3:
+        ZarnRigidBody2D2_SetDensity(&a[k], 1.0f);
+        ZarnRigidBody2D2_SetDensity(&plainA[k], 1.0f);
+        break;
+      default: {  // a much larger outline
+        VEC2 at = a[k].position;
+        ZarnRigidBody2D2_InitBox(&a[k], 6.0f, 0.5f, 1.0f, &at);
+        plainA[k] = a[k];
+      }
+    }
+    for (int step = 0; step < 5; ++step) {
+      both(a, plainA, "first world after change " + std::to_string(change), step);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
