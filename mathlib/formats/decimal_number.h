@@ -8,7 +8,8 @@
 // rounded double operation (both factors are exact doubles). Rounding that double to float gives
 // the correctly rounded float unless the double fell exactly on a midpoint between two floats (the
 // one case where rounding twice can differ from rounding once). That case and every other form
-// (hexadecimal, inf, nan, long mantissas, large exponents) go through the C++ library.
+// (hexadecimal, inf, nan, long mantissas, large exponents) go through the C++ library. The
+// in-line reader below trades the division for a product and a wider guard around midpoints.
 #pragma once
 
 #include <bit>
@@ -109,8 +110,9 @@ const char* ScanDecimalIntSigned(const char* p, const char* end, int32_t& out);
 }
 
 [[gnu::always_inline]] inline const char* ScanDecimalFloatInLine(const char* p, const char* end, float& out) {
-  static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // The doubles nearest 10^-k.
+  static constexpr double kTenths[16] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                         1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
   using namespace decimal_detail;
   static constexpr uint32_t kScale[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const char* q = p + (*p == '-' || *p == '+');
@@ -132,13 +134,17 @@ const char* ScanDecimalIntSigned(const char* p, const char* end, int32_t& out);
     fraction = q - f;
     digits += fraction;
   }
-  // One to fifteen digits keep m below 2^53, exact in a double, and 10^fraction is exact too. An
-  // exponent or the 'x' of a hexadecimal number after the digits is the general reader's.
+  // One to fifteen digits keep m below 2^53, exact in a double. An exponent or the 'x' of a
+  // hexadecimal number after the digits is the general reader's.
   const char next = static_cast<char>(*q | 0x20);
   if (static_cast<unsigned long>(digits - 1) < 15 && next != 'e' && next != 'x') {
-    const double d = static_cast<double>(m) / kPow10[fraction];
-    // The 29 bits a float drops: exactly half of its last place is a possible double rounding.
-    if ((std::bit_cast<uint64_t>(d) & 0x1FFFFFFFu) != 0x10000000u) {
+    // A product rather than a division (several times its latency): 10^-k and the product are
+    // rounded once each, so d lies within two units in its last place of m / 10^k. Rounding d
+    // to float then gives the float nearest m / 10^k unless a midpoint between two floats lies
+    // that close: the 29 bits a float drops read within a few units of half its last place.
+    const double d = static_cast<double>(m) * kTenths[fraction];
+    const auto dropped = static_cast<uint32_t>(std::bit_cast<uint64_t>(d) & 0x1FFFFFFFu);
+    if (dropped - (0x10000000u - 4u) > 8u) {
       const auto value = static_cast<float>(d);
       out = *p == '-' ? -value : value;
       return q;

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -58,35 +60,72 @@ void ForEachChunk(std::span<const uint8_t> data, Fn fn) {
   }
 }
 
-// The same for an open file read in blocks of `block` bytes (a line longer than the block grows
-// it). False when the file cannot be read.
-template <class Fn>
-bool ForEachFileChunk(std::FILE* f, size_t block, Fn fn) {
-  std::rewind(f);
-  std::vector<char> buffer(block + 1);  // one byte more for the feed a last line may need
-  size_t have = 0;
-  for (;;) {
-    const size_t got = std::fread(buffer.data() + have, 1, buffer.size() - 1 - have, f);
-    if (std::ferror(f)) return false;
-    have += got;
-    if (got == 0) {
-      if (have > 0) {
-        if (buffer[have - 1] != '\n') buffer[have++] = '\n';
-        fn(buffer.data(), buffer.data() + have);
-      }
+// The same for an open file, read in blocks of `block` bytes (a line longer than the block grows
+// it), one buffer for every pass. A file that fits in one block is read once: the later passes
+// take it from memory.
+class FileChunks {
+ public:
+  FileChunks(std::FILE* f, size_t block) : f_(f), block_(block) {}
+
+  // One pass; false when the file cannot be read.
+  template <class Fn>
+  bool Pass(Fn fn) {
+    if (whole_) {
+      if (held_ > 0) fn(buffer_.get(), buffer_.get() + held_);
       return true;
     }
-    size_t complete = have;
-    while (complete > 0 && buffer[complete - 1] != '\n') --complete;
-    if (complete == 0) {
-      if (have == buffer.size() - 1) buffer.resize((buffer.size() - 1) * 2 + 1);
-      continue;
+    std::rewind(f_);
+    if (!Grow(block_ + 1)) return false;  // one byte more for the feed a last line may need
+    size_t have = 0;
+    bool first = true;
+    for (;;) {
+      const size_t got = std::fread(buffer_.get() + have, 1, capacity_ - 1 - have, f_);
+      if (std::ferror(f_)) return false;
+      have += got;
+      if (got == 0) {
+        if (have > 0) {
+          if (buffer_[have - 1] != '\n') buffer_[have++] = '\n';
+          fn(buffer_.get(), buffer_.get() + have);
+        }
+        // Everything was in the buffer at once: keep it for the next passes.
+        whole_ = first;
+        held_ = have;
+        return true;
+      }
+      size_t complete = have;
+      while (complete > 0 && buffer_[complete - 1] != '\n') --complete;
+      if (complete == 0) {
+        if (have == capacity_ - 1 && !Grow((capacity_ - 1) * 2 + 1)) return false;
+        continue;
+      }
+      if (have < capacity_ - 1) continue;  // a short read: the file may end right here
+      first = false;
+      fn(buffer_.get(), buffer_.get() + complete);
+      std::memmove(buffer_.get(), buffer_.get() + complete, have - complete);
+      have -= complete;
     }
-    fn(buffer.data(), buffer.data() + complete);
-    std::memmove(buffer.data(), buffer.data() + complete, have - complete);
-    have -= complete;
   }
-}
+
+ private:
+  // At least `size` bytes of buffer, keeping what it holds (not zero-filled: the file is read
+  // into it).
+  bool Grow(size_t size) {
+    if (size <= capacity_) return true;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (!grown) return false;
+    if (buffer_) std::memcpy(grown.get(), buffer_.get(), capacity_);
+    buffer_ = std::move(grown);
+    capacity_ = size;
+    return true;
+  }
+
+  std::FILE* f_;
+  size_t block_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  bool whole_ = false;
+  size_t held_ = 0;
+};
 
 // Entries per object, found by a first pass with the same object rule, so each object's
 // arrays are allocated once at their final size.
@@ -194,17 +233,14 @@ struct ObjBuilder {
     return true;
   }
 
-  // Up to n floats after blanks, as "%f %f ..." reads them: reading stops at the first that
-  // does not convert, leaving it and the rest as they were.
-  static const char* ReadFloats(const char* p, const char* end, float* out, int n) {
-    for (int k = 0; k < n; ++k) {
-      p += *p == ' ';
-      p = SkipLineBlanks(p);
-      const char* stop = ScanDecimalFloatInLine(p, end, out[k]);
-      if (!stop) break;
-      p = stop;
-    }
-    return p;
+  // %f after blanks; false (p after the blanks, out as it was) when no number starts there.
+  [[gnu::always_inline]] static bool ReadFloat(const char*& p, const char* end, float& out) {
+    p += *p == ' ';  // the usual single space, before the general skip
+    p = SkipLineBlanks(p);
+    const char* stop = ScanDecimalFloatInLine(p, end, out);
+    if (!stop) return false;
+    p = stop;
+    return true;
   }
 
   // "v/t/n", "v/t", "v//n" or "v"; false when no vertex index can be read.
@@ -234,7 +270,9 @@ struct ObjBuilder {
     for (int k = 0; k < 3; ++k) {
       if (!ReadCorner(p, end, v[k], t[k])) return p;  // fewer than three corners: no face
     }
-    std::array<int32_t, 6> f;
+    // Written in place: a face built aside and copied would be read back as wider words than it
+    // was written in, which the processor cannot forward from its store buffer.
+    std::array<int32_t, 6>& f = faces.emplace_back();
     const bool textured = !texCoords.empty();
     const auto count = int64_t(positions.size());
     const uint64_t limit = std::min<uint64_t>(uint64_t(count), uint64_t{1} << 31);
@@ -246,7 +284,6 @@ struct ObjBuilder {
       f[size_t(k)] = int32_t(local);
       f[size_t(k) + 3] = textured && t[k] != 0 ? Local(t[k], texCoordsBefore, texCoords.size()) : 0;
     }
-    faces.push_back(f);
     return p;
   }
 
@@ -264,16 +301,17 @@ struct ObjBuilder {
         stop = Face(p + 1, end);
       } else if (first == 'v') {
         if (!faces.empty()) Finish();
+        // The values go straight into the arrays, which hold 0 for what does not convert
+        // ("%f %f %f" stops at the first failure).
         const char kind = p[1];
-        const bool position = kind == ' ' || kind == '\t';
-        if (position || kind == 't') {
-          float v[3] = {0.0f, 0.0f, 0.0f};
-          stop = ReadFloats(p + (position ? 1 : 2), end, v, position ? 3 : 2);
-          if (position) {
-            positions.push_back({v[0], v[1], v[2]});
-          } else {
-            texCoords.push_back({v[0], v[1]});
-          }
+        if (kind == ' ' || kind == '\t') {
+          VECTOR& v = positions.emplace_back(VECTOR{0.0f, 0.0f, 0.0f});
+          stop = p + 1;
+          (void)(ReadFloat(stop, end, v.x) && ReadFloat(stop, end, v.y) && ReadFloat(stop, end, v.z));
+        } else if (kind == 't') {
+          VEC2& t = texCoords.emplace_back(VEC2{0.0f, 0.0f});
+          stop = p + 2;
+          (void)(ReadFloat(stop, end, t.x) && ReadFloat(stop, end, t.y));
         }
       }
       p = NextLine(stop, end);
@@ -327,7 +365,8 @@ std::optional<MeshStatus> ParseObjFile(const char* path, MeshModel& model, size_
   std::optional<MeshStatus> status;
   if (readable) {
     try {
-      status = ParseObjLines([&](auto fn) { return ForEachFileChunk(f, block, fn); }, model);
+      FileChunks chunks(f, block);
+      status = ParseObjLines([&](auto fn) { return chunks.Pass(fn); }, model);
     } catch (...) {
       std::fclose(f);
       throw;
