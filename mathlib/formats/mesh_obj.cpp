@@ -14,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "formats/decimal_number.h"
 #include "formats/file_image.h"
@@ -223,24 +224,27 @@ struct ObjBuilder {
     return local >= 0 && local < (int64_t{1} << 31) ? int32_t(local) : -1;
   }
 
-  // %d after blanks. On failure p stays after the blanks, as the C conversion leaves it.
-  [[gnu::always_inline]] static bool ReadInt(const char*& p, const char* end, int32_t& out) {
+  // %d or %f after blanks; false (p after the blanks, as the C conversion leaves it, and out as
+  // it was) when no number starts there.
+  template <class T>
+  [[gnu::always_inline]] static bool ReadNumber(const char*& p, const char* end, T& out) {
     p += *p == ' ';  // the usual single space, before the general skip
     p = SkipLineBlanks(p);
-    const char* stop = ScanDecimalIntInLine(p, end, out);
+    const char* stop;
+    if constexpr (std::is_same_v<T, float>) {
+      stop = ScanDecimalFloatInLine(p, end, out);
+    } else {
+      stop = ScanDecimalIntInLine(p, end, out);
+    }
     if (!stop) return false;
     p = stop;
     return true;
   }
-
-  // %f after blanks; false (p after the blanks, out as it was) when no number starts there.
+  [[gnu::always_inline]] static bool ReadInt(const char*& p, const char* end, int32_t& out) {
+    return ReadNumber(p, end, out);
+  }
   [[gnu::always_inline]] static bool ReadFloat(const char*& p, const char* end, float& out) {
-    p += *p == ' ';  // the usual single space, before the general skip
-    p = SkipLineBlanks(p);
-    const char* stop = ScanDecimalFloatInLine(p, end, out);
-    if (!stop) return false;
-    p = stop;
-    return true;
+    return ReadNumber(p, end, out);
   }
 
   // "v/t/n", "v/t", "v//n" or "v"; false when no vertex index can be read.

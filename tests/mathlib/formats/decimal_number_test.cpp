@@ -17,84 +17,60 @@
 namespace zarn::test {
 namespace {
 
-struct Expected {
+// What a reader made of a text: whether it read a number, where it stopped, the value (or -7,
+// the value it was given, when it read none).
+template <class T>
+struct Reading {
   bool ok;
   size_t stop;
-  float value;
+  T value;
 };
 
-Expected ByStrtof(const std::string& text) {
+Reading<float> ByStrtof(const std::string& text) {
   char* stop = nullptr;
-  errno = 0;
   const float v = std::strtof(text.c_str(), &stop);
-  return {stop != text.c_str(), size_t(stop - text.c_str()), v};
+  return {stop != text.c_str(), size_t(stop - text.c_str()), stop != text.c_str() ? v : -7.0f};
 }
 
-struct ExpectedInt {
-  bool ok;
-  size_t stop;
-  int32_t value;
-};
-
-ExpectedInt ByStrtol(const std::string& text) {
+Reading<int32_t> ByStrtol(const std::string& text) {
   char* stop = nullptr;
   const long long v = std::strtoll(text.c_str(), &stop, 10);
   const int32_t clamped = int32_t(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
-  return {stop != text.c_str(), size_t(stop - text.c_str()), clamped};
+  return {stop != text.c_str(), size_t(stop - text.c_str()), stop != text.c_str() ? clamped : -7};
 }
 
-bool SameFloat(float a, float b) {
+template <class T>
+Reading<T> Read(const char* (*reader)(const char*, const char*, T&), const std::string& buffer, size_t length) {
+  T value = T(-7);
+  const char* stop = reader(buffer.data(), buffer.data() + length, value);
+  return {stop != nullptr, stop ? size_t(stop - buffer.data()) : 0, value};
+}
+
+bool Same(float a, float b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);  // payloads aside
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool Same(int32_t a, int32_t b) { return a == b; }
+
+template <class T>
+void ExpectSameReading(const char* reader, const std::string& text, const Reading<T>& got, const Reading<T>& want) {
+  EXPECT_EQ(got.ok, want.ok) << reader << " \"" << text << '"';
+  EXPECT_EQ(got.stop, want.ok ? want.stop : 0) << reader << " \"" << text << '"';
+  EXPECT_TRUE(Same(got.value, want.value)) << reader << " \"" << text << "\" " << got.value << " vs " << want.value;
 }
 
 // Runs every reader on `text` (which must not start with white space: the readers leave that to
 // their callers, strtof does not) and compares with the C library. The in-line readers get the
 // text followed by a line feed and some more text, as a line of a file has it.
 void ExpectSameAsC(const std::string& text) {
-  const Expected f = ByStrtof(text);
-  const ExpectedInt i = ByStrtol(text);
   const std::string line = text + "\n1234567890123456";
-  const char* lineEnd = line.data() + line.size();
-  const bool inLine = text.find('\n') == std::string::npos;
-
-  float bounded = -7.0f;
-  const char* stop = ScanDecimalFloat(text.data(), text.data() + text.size(), bounded);
-  ASSERT_EQ(stop != nullptr, f.ok) << '"' << text << '"';
-  if (f.ok) {
-    EXPECT_EQ(size_t(stop - text.data()), f.stop) << '"' << text << '"';
-    EXPECT_TRUE(SameFloat(bounded, f.value)) << '"' << text << "\" " << bounded << " vs " << f.value;
-  } else {
-    EXPECT_EQ(bounded, -7.0f) << '"' << text << '"';
-  }
-  if (inLine) {
-    float fast = -7.0f;
-    stop = ScanDecimalFloatInLine(line.data(), lineEnd, fast);
-    ASSERT_EQ(stop != nullptr, f.ok) << '"' << text << '"';
-    if (f.ok) {
-      EXPECT_EQ(size_t(stop - line.data()), f.stop) << '"' << text << '"';
-      EXPECT_TRUE(SameFloat(fast, f.value)) << '"' << text << "\" " << fast << " vs " << f.value;
-    }
-  }
-
-  int32_t n = -7;
-  stop = ScanDecimalInt(text.data(), text.data() + text.size(), n);
-  ASSERT_EQ(stop != nullptr, i.ok) << '"' << text << '"';
-  if (i.ok) {
-    EXPECT_EQ(size_t(stop - text.data()), i.stop) << '"' << text << '"';
-    EXPECT_EQ(n, i.value) << '"' << text << '"';
-  } else {
-    EXPECT_EQ(n, -7) << '"' << text << '"';
-  }
-  if (inLine) {
-    int32_t m = -7;
-    stop = ScanDecimalIntInLine(line.data(), lineEnd, m);
-    ASSERT_EQ(stop != nullptr, i.ok) << '"' << text << '"';
-    if (i.ok) {
-      EXPECT_EQ(size_t(stop - line.data()), i.stop) << '"' << text << '"';
-      EXPECT_EQ(m, i.value) << '"' << text << '"';
-    }
-  }
+  const Reading<float> f = ByStrtof(text);
+  const Reading<int32_t> i = ByStrtol(text);
+  ExpectSameReading("ScanDecimalFloat", text, Read(&ScanDecimalFloat, text, text.size()), f);
+  ExpectSameReading("ScanDecimalInt", text, Read(&ScanDecimalInt, text, text.size()), i);
+  if (text.find('\n') != std::string::npos) return;
+  ExpectSameReading("ScanDecimalFloatInLine", text, Read(&ScanDecimalFloatInLine, line, line.size()), f);
+  ExpectSameReading("ScanDecimalIntInLine", text, Read(&ScanDecimalIntInLine, line, line.size()), i);
 }
 
 TEST(DecimalNumbers, EdgeCasesReadAsTheCLibraryReadsThem) {
