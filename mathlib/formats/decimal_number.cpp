@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formats/decimal_number.h"
+#include "formats/text_scanner.h"
 
 namespace zarn {
 
@@ -18,9 +19,7 @@ namespace {
 bool StartsWithNoCase(const char* p, const char* end, const char* word) {
   for (; *word; ++word, ++p) {
     if (p >= end) return false;
-    char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != *word) return false;
+    if (LowerAscii(*p) != *word) return false;
   }
   return true;
 }

@@ -12,6 +12,7 @@
 // sees only itself. Three entity origins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,6 +21,50 @@
 #include "ZarnMathLIB/level.h"
 
 namespace q3test {
+
+// The file's 17 lumps, in the order of the header's table.
+enum LumpNumber : int {
+  kEntityLump,
+  kTextureLump,
+  kPlaneLump,
+  kNodeLump,
+  kLeafLump,
+  kLeafFaceLump,
+  kLeafBrushLump,
+  kModelLump,
+  kBrushLump,
+  kBrushSideLump,
+  kVertexLump,
+  kMeshVertexLump,
+  kEffectLump,
+  kFaceLump,
+  kLightmapLump,
+  kLightVolumeLump,
+  kVisibilityLump,
+  kLumpTableSize
+};
+inline constexpr size_t kLightmapRecordSize = 128 * 128 * 3;  // one 128 x 128 RGB lightmap
+
+// The header: a 4-byte identifier, a 4-byte version, then the lump table.
+struct LumpEntry {
+  int32_t offset;
+  int32_t length;
+};
+inline constexpr size_t kLumpTableOffset = 8;
+inline constexpr size_t kHeaderBytes = kLumpTableOffset + kLumpTableSize * sizeof(LumpEntry);
+
+// A lump's entry in a file's header; zeros when the file is too short to hold it.
+inline LumpEntry ReadLumpEntry(const std::vector<uint8_t>& file, int lump) {
+  LumpEntry e{0, 0};
+  const size_t at = kLumpTableOffset + static_cast<size_t>(lump) * sizeof(LumpEntry);
+  if (lump >= 0 && lump < kLumpTableSize && at + sizeof(e) <= file.size()) std::memcpy(&e, file.data() + at, sizeof(e));
+  return e;
+}
+
+inline void WriteLumpEntry(std::vector<uint8_t>& file, int lump, LumpEntry e) {
+  const size_t at = kLumpTableOffset + static_cast<size_t>(lump) * sizeof(LumpEntry);
+  if (lump >= 0 && lump < kLumpTableSize && at + sizeof(e) <= file.size()) std::memcpy(file.data() + at, &e, sizeof(e));
+}
 
 struct TextureRecord {
   char name[64];
@@ -55,44 +100,43 @@ struct BspFile {
 
   // Header and the 17 lumps, laid out in lump order after the header.
   std::vector<uint8_t> Build() const {
-    std::vector<uint8_t> out(8 + 17 * 8, 0);
+    std::vector<uint8_t> out(kHeaderBytes, 0);
     std::memcpy(out.data(), "IBSP", 4);
     const int32_t version = 46;
     std::memcpy(out.data() + 4, &version, 4);
     auto lump = [&out](int index, const void* data, size_t size) {
-      const int32_t entry[2] = {static_cast<int32_t>(out.size()), static_cast<int32_t>(size)};
-      std::memcpy(out.data() + 8 + index * 8, entry, 8);
+      WriteLumpEntry(out, index, {static_cast<int32_t>(out.size()), static_cast<int32_t>(size)});
       const auto* p = static_cast<const uint8_t*>(data);
       out.insert(out.end(), p, p + size);
       while (out.size() % 4) out.push_back(0);
     };
     std::string text = entities;
     text.push_back('\0');
-    lump(0, text.data(), text.size());
-    lump(1, textures.data(), textures.size() * sizeof(TextureRecord));
-    lump(2, planes.data(), planes.size() * sizeof(Q3BSP_PLANE));
-    lump(3, nodes.data(), nodes.size() * sizeof(Q3BSP_NODE));
-    lump(4, leaves.data(), leaves.size() * sizeof(Q3BSP_LEAF));
-    lump(5, leafFaces.data(), leafFaces.size() * 4);
-    lump(6, leafBrushes.data(), leafBrushes.size() * 4);
-    lump(7, nullptr, 0);
-    lump(8, brushes.data(), brushes.size() * sizeof(BrushRecord));
-    lump(9, sides.data(), sides.size() * sizeof(SideRecord));
-    lump(10, vertices.data(), vertices.size() * sizeof(Q3BSP_VERTEX));
-    lump(11, nullptr, 0);
-    lump(12, nullptr, 0);
-    lump(13, faces.data(), faces.size() * sizeof(Q3BSP_FACE));
-    std::vector<uint8_t> lightmaps(static_cast<size_t>(lightmapCount) * 49152u, 0);
-    lump(14, lightmaps.data(), lightmaps.size());
-    lump(15, nullptr, 0);
+    lump(kEntityLump, text.data(), text.size());
+    lump(kTextureLump, textures.data(), textures.size() * sizeof(TextureRecord));
+    lump(kPlaneLump, planes.data(), planes.size() * sizeof(Q3BSP_PLANE));
+    lump(kNodeLump, nodes.data(), nodes.size() * sizeof(Q3BSP_NODE));
+    lump(kLeafLump, leaves.data(), leaves.size() * sizeof(Q3BSP_LEAF));
+    lump(kLeafFaceLump, leafFaces.data(), leafFaces.size() * sizeof(int32_t));
+    lump(kLeafBrushLump, leafBrushes.data(), leafBrushes.size() * sizeof(int32_t));
+    lump(kModelLump, nullptr, 0);
+    lump(kBrushLump, brushes.data(), brushes.size() * sizeof(BrushRecord));
+    lump(kBrushSideLump, sides.data(), sides.size() * sizeof(SideRecord));
+    lump(kVertexLump, vertices.data(), vertices.size() * sizeof(Q3BSP_VERTEX));
+    lump(kMeshVertexLump, nullptr, 0);
+    lump(kEffectLump, nullptr, 0);
+    lump(kFaceLump, faces.data(), faces.size() * sizeof(Q3BSP_FACE));
+    std::vector<uint8_t> lightmaps(static_cast<size_t>(lightmapCount) * kLightmapRecordSize, 0);
+    lump(kLightmapLump, lightmaps.data(), lightmaps.size());
+    lump(kLightVolumeLump, nullptr, 0);
     if (hasVisibility) {
-      std::vector<uint8_t> vis(8);
-      std::memcpy(vis.data(), &clusterCount, 4);
-      std::memcpy(vis.data() + 4, &bytesPerCluster, 4);
+      std::vector<uint8_t> vis(2 * sizeof(int32_t));
+      std::memcpy(vis.data(), &clusterCount, sizeof(int32_t));
+      std::memcpy(vis.data() + sizeof(int32_t), &bytesPerCluster, sizeof(int32_t));
       vis.insert(vis.end(), visibility.begin(), visibility.end());
-      lump(16, vis.data(), vis.size());
+      lump(kVisibilityLump, vis.data(), vis.size());
     } else {
-      lump(16, nullptr, 0);
+      lump(kVisibilityLump, nullptr, 0);
     }
     return out;
   }
