@@ -299,9 +299,10 @@ void LoadMapAssimp(benchmark::State& state, const std::string& pk3, uint64_t map
 
 int RegisterMapSizes() {
   std::vector<std::pair<std::uintmax_t, fs::path>> maps;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(MapsDir(), ec)) {
-    if (e.path().extension() == ".bsp") maps.emplace_back(e.file_size(), e.path());
+  for (const fs::path& map : zarn::test::OpenArenaMaps()) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(map, ec);
+    if (!ec) maps.emplace_back(bytes, map);
   }
   if (maps.size() < 3) return 0;
   std::sort(maps.begin(), maps.end());

@@ -182,10 +182,9 @@ TEST(RealMd3, EveryOpenArenaPlayerLoadsWithSoundMeshesAndAnimations) {
 // Loads reuse the frame arrays that released players leave behind: a player loaded after others
 // (larger and smaller ones, in both orders) holds exactly the frames of its files parsed afresh.
 TEST(RealMd3, PlayersLoadedAfterReleasedOnesHoldTheirOwnFrames) {
-  const fs::path root = OpenArenaPlayers();
-  if (root.empty()) GTEST_SKIP() << "run tools/extract-openarena.sh build/testdata/openarena";
-  auto players = CompletePlayers(root);
-  ASSERT_FALSE(players.empty());
+  auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty())
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
   InitMathLIB();
   for (int pass = 0; pass < 2; ++pass) {
     for (const fs::path& dir : players) {
