@@ -272,6 +272,66 @@ void BM_SphereTrace(benchmark::State& state) { Traces(state, 16); }
 BENCHMARK(BM_RayTrace);
 BENCHMARK(BM_SphereTrace);
 
+// How load cost grows with the map: the smallest map, the one nearest a quarter of the largest's
+// size and the largest, each beside Assimp opening it from a .pk3 holding only it. bytes_per_second
+// stays flat when the cost follows the file's size.
+void LoadMapZarn(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(GetQ3BSP_INFO(path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           1, 8, nullptr, nullptr, nullptr, nullptr));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
+  GetQ3BSP_Free();
+}
+
+#ifdef ZARN_BENCH_HAVE_ASSIMP
+void LoadMapAssimp(benchmark::State& state, const std::string& pk3, uint64_t mapBytes) {
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    if (!importer.ReadFile(pk3, 0)) {
+      state.SkipWithError(importer.GetErrorString());
+      return;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(mapBytes));
+}
+#endif
+
+int RegisterMapSizes() {
+  std::vector<std::pair<std::uintmax_t, fs::path>> maps;
+  for (const fs::path& map : zarn::test::OpenArenaMaps()) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(map, ec);
+    if (!ec) maps.emplace_back(bytes, map);
+  }
+  if (maps.size() < 3) return 0;
+  std::sort(maps.begin(), maps.end());
+  const std::uintmax_t quarter = maps.back().first / 4;
+  const auto middle = std::min_element(maps.begin(), maps.end(), [&](const auto& a, const auto& b) {
+    return (a.first > quarter ? a.first - quarter : quarter - a.first) <
+           (b.first > quarter ? b.first - quarter : quarter - b.first);
+  });
+  for (const auto& [size, map] : {maps.front(), *middle, maps.back()}) {
+    const std::string name = "Load/" + std::to_string((size + 500000) / 1000000) + "MB/" + map.stem().string();
+    const std::string path = map.string();
+    benchmark::RegisterBenchmark((name + "/zarn").c_str(), [path](benchmark::State& s) { LoadMapZarn(s, path); })
+        ->Unit(benchmark::kMillisecond);
+#ifdef ZARN_BENCH_HAVE_ASSIMP
+    const fs::path pk3 = fs::temp_directory_path() / ("zarn_bench_" + map.stem().string() + ".pk3");
+    if (fs::exists(pk3) || WriteSingleMapPk3("maps/" + map.filename().string(), pk3)) {
+      const std::string pk3Path = pk3.string();
+      const std::uintmax_t bytes = size;
+      benchmark::RegisterBenchmark((name + "/assimp").c_str(),
+                                   [pk3Path, bytes](benchmark::State& s) { LoadMapAssimp(s, pk3Path, bytes); })
+          ->Unit(benchmark::kMillisecond);
+    }
+#endif
+  }
+  return 0;
+}
+
+[[maybe_unused]] const int kMapSizesRegistered = RegisterMapSizes();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,7 +1,6 @@
-// Load time of each model format on real files, beside Assimp reading the same file, and the
-// OBJ reader beside tinyobjloader on a large generated file (written to /tmp once).
+// Load time of each model format on real files, beside Assimp reading the same file (the OBJ
+// reader on generated files of growing size is in obj_bench.cpp).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,15 +9,11 @@
 
 #include "ZarnMathLIB.h"
 #include "formats/md2_model.h"
-#include "formats/mesh_model.h"
 
 #if ZARN_BENCH_ASSIMP
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/scene.h>
-#endif
-#if ZARN_BENCH_TINYOBJ
-#include <tiny_obj_loader.h>
 #endif
 
 namespace {
@@ -31,40 +26,7 @@ uint64_t FileSize(const std::string& path) {
   return ec ? 0 : size;
 }
 
-// A grid of (n + 1)^2 textured vertices and 2 n^2 triangles, about 140 MB for n = 1000.
-const std::string& LargeObj() {
-  static const std::string path = [] {
-    const std::string p = "/tmp/zarn_bench_models_large.obj";
-    const int n = 1000;
-    if (FileSize(p) > 100u * 1000 * 1000) return p;
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) return p;
-    std::fprintf(f, "# generated grid for the OBJ load benchmark\no grid\n");
-    for (int y = 0; y <= n; ++y)
-      for (int x = 0; x <= n; ++x)
-        std::fprintf(f, "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01, 0.05 * ((x * 7 + y * 13) % 17));
-    for (int y = 0; y <= n; ++y)
-      for (int x = 0; x <= n; ++x) std::fprintf(f, "vt %.6f %.6f\n", x / double(n), y / double(n));
-    for (int y = 0; y < n; ++y) {
-      for (int x = 0; x < n; ++x) {
-        const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 1, d = c + 1;
-        std::fprintf(f, "f %d/%d %d/%d %d/%d\n", a, a, b, b, d, d);
-        std::fprintf(f, "f %d/%d %d/%d %d/%d\n", a, a, d, d, c, c);
-      }
-    }
-    std::fclose(f);
-    return p;
-  }();
-  return path;
-}
-
 int zarn_bench_md2_frames() { return int(zarn::Md2Staging().frames.size()); }
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 void Finish(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize(path)));
@@ -110,25 +72,6 @@ void ZarnMs3d(benchmark::State& state, std::string path) {
   state.counters["calls"] = double(5 + info.groupCount);
 }
 
-// The big OBJ through the library first, so the process's peak memory is the load's own.
-void ZarnLargeObj(benchmark::State& state) {
-  const std::string& path = LargeObj();
-  const long before = PeakRssKb();
-  for (auto _ : state) {
-    ZARN_3DS_INFO info;
-    Get3DS_INFO(path.c_str(), &info, 1);
-    if (info.objectCount != 1) state.SkipWithError("load failed");
-  }
-  size_t arrays = 0;
-  for (const auto& o : zarn::MeshStaging().objects)
-    arrays += o.positions.size() * 24 + o.texCoords.size() * 8 + o.faces.size() * 24;
-  Finish(state, path);
-  state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024.0;
-  state.counters["peak_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
-  state.counters["arrays_MB"] = double(arrays) / 1e6;
-  Get3DS_INFO(nullptr, nullptr, -1);  // release the model before the peers run
-}
-
 #if ZARN_BENCH_ASSIMP
 void AssimpLoad(benchmark::State& state, std::string path) {
   Assimp::Importer importer;
@@ -160,22 +103,6 @@ void AssimpMd2AllFrames(benchmark::State& state, std::string path) {
 }
 #endif
 
-#if ZARN_BENCH_TINYOBJ
-void TinyObjLarge(benchmark::State& state) {
-  const std::string& path = LargeObj();
-  for (auto _ : state) {
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warn, err;
-    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, false))
-      state.SkipWithError("tinyobjloader failed");
-    benchmark::DoNotOptimize(attrib.vertices.data());
-  }
-  Finish(state, path);
-}
-#endif
-
 struct RealFile {
   const char* format;
   const char* file;
@@ -191,14 +118,6 @@ const RealFile kFiles[] = {
 };
 
 int Register() {
-  benchmark::RegisterBenchmark("OBJ_large/zarn", ZarnLargeObj)->Unit(benchmark::kMillisecond)->Iterations(3);
-#if ZARN_BENCH_TINYOBJ
-  benchmark::RegisterBenchmark("OBJ_large/tinyobjloader", TinyObjLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
-#endif
-#if ZARN_BENCH_ASSIMP
-  benchmark::RegisterBenchmark("OBJ_large/assimp", [](benchmark::State& s) { AssimpLoad(s, LargeObj()); })
-      ->Unit(benchmark::kMillisecond)->Iterations(1);
-#endif
   for (const RealFile& f : kFiles) {
     const std::string path = kModels + f.file;
     if (FileSize(path) == 0) continue;

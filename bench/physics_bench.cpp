@@ -1,8 +1,9 @@
-// Physics timings. The 2D scene: 200 unit boxes in a 20 x 10 grid dropped onto a static floor,
-// stepped 300 times at 1/60 (a five-second drop that ends in a settled pile); each benchmark
-// iteration replays the whole drop from the start, and "step" reports the time per world step.
-// The Box2D run builds the same scene (same sizes, density 1, friction 0.2, restitution 0.3) with
-// its default 8 velocity and 3 position iterations.
+// Physics timings. The 2D scenes: unit boxes in a grid (20 x 10 = 200, and 40 x 25 = 1000)
+// dropped onto a static floor, stepped 300 times at 1/60 (a five-second drop that ends in a
+// settled pile); each benchmark iteration replays the whole drop from the start, "step" reports
+// the time per world step and "body_step" the time per body and step (flat when the cost grows
+// linearly). The Box2D run builds the same scene (same sizes, density 1, friction 0.2,
+// restitution 0.3) with its default 8 velocity and 3 position iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,51 +17,57 @@
 
 namespace {
 
-constexpr int kColumns = 20;
-constexpr int kRows = 10;
 constexpr int kSteps = 300;
 constexpr float kDt = 1.0f / 60;
 
-float BoxX(int column) { return (column - kColumns / 2) * 1.5f; }
-float BoxY(int row) { return 2.0f + row * 1.5f; }
+// The grid: state.range(0) columns and state.range(1) rows, 1.5 apart.
+float BoxX(int column, int columns) { return static_cast<float>(column - columns / 2) * 1.5f; }
+float BoxY(int row) { return 2.0f + static_cast<float>(row) * 1.5f; }
 
-std::vector<RIGIDBODY2D> ZarnScene() {
-  std::vector<RIGIDBODY2D> world(1 + kColumns * kRows);
+std::vector<RIGIDBODY2D> ZarnScene(int columns, int rows) {
+  std::vector<RIGIDBODY2D> world(1 + static_cast<size_t>(columns) * rows);
   VEC2 floorAt{0, 0};
-  ZarnRigidBody2D2_InitBox(&world[0], 60, 1, 0, &floorAt);
+  ZarnRigidBody2D2_InitBox(&world[0], static_cast<float>(columns) * 3.0f, 1, 0, &floorAt);
   int k = 1;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      VEC2 at{BoxX(c), BoxY(r)};
-      ZarnRigidBody2D2_InitBox(&world[k++], 1, 1, 1, &at);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      VEC2 at{BoxX(c, columns), BoxY(r)};
+      ZarnRigidBody2D2_InitBox(&world[static_cast<size_t>(k++)], 1, 1, 1, &at);
     }
   }
   return world;
 }
 
-void Counters(benchmark::State& state, double stepsPerIteration) {
+void Counters(benchmark::State& state, double stepsPerIteration, double bodies = 1) {
   state.counters["step"] = benchmark::Counter(stepsPerIteration * static_cast<double>(state.iterations()),
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (bodies > 1) {
+    state.counters["body_step"] =
+        benchmark::Counter(bodies * stepsPerIteration * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
 }
 
-void BM_Zarn2D_200BoxesOnFloor(benchmark::State& state) {
+void BM_Zarn2D_BoxesOnFloor(benchmark::State& state) {
+  const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
   ZarnRigidBody2D2_SetParam(0.2f, 0.3f, 0.4f, 0.5f);
   VEC2 gravity{0, -10};
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<RIGIDBODY2D> world = ZarnScene();
+    std::vector<RIGIDBODY2D> world = ZarnScene(columns, rows);
     state.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) {
       ZarnRigidBody2D2_DoPhysics(world.data(), static_cast<int32_t>(world.size()), &gravity, kDt);
     }
     benchmark::DoNotOptimize(world.data());
   }
-  Counters(state, kSteps);
+  Counters(state, kSteps, columns * rows);
 }
-BENCHMARK(BM_Zarn2D_200BoxesOnFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zarn2D_BoxesOnFloor)->Args({20, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
 
 #ifdef ZARN_BENCH_HAVE_BOX2D
-void BM_Box2D_200BoxesOnFloor(benchmark::State& state) {
+void BM_Box2D_BoxesOnFloor(benchmark::State& state) {
+  const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
   std::unique_ptr<b2World> keep;  // the last drop's world is destroyed while the timer is paused
   for (auto _ : state) {
     state.PauseTiming();
@@ -69,7 +76,7 @@ void BM_Box2D_200BoxesOnFloor(benchmark::State& state) {
     b2BodyDef floorDef;
     b2Body* floor = world.CreateBody(&floorDef);
     b2PolygonShape floorShape;
-    floorShape.SetAsBox(30.0f, 0.5f);
+    floorShape.SetAsBox(static_cast<float>(columns) * 1.5f, 0.5f);
     floor->CreateFixture(&floorShape, 0.0f);
     b2PolygonShape boxShape;
     boxShape.SetAsBox(0.5f, 0.5f);
@@ -78,11 +85,11 @@ void BM_Box2D_200BoxesOnFloor(benchmark::State& state) {
     boxFixture.density = 1.0f;
     boxFixture.friction = 0.2f;
     boxFixture.restitution = 0.3f;
-    for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.position.Set(BoxX(c), BoxY(r));
+        def.position.Set(BoxX(c, columns), BoxY(r));
         world.CreateBody(&def)->CreateFixture(&boxFixture);
       }
     }
@@ -90,9 +97,9 @@ void BM_Box2D_200BoxesOnFloor(benchmark::State& state) {
     for (int i = 0; i < kSteps; ++i) world.Step(kDt, 8, 3);
     benchmark::DoNotOptimize(world.GetBodyList());
   }
-  Counters(state, kSteps);
+  Counters(state, kSteps, columns * rows);
 }
-BENCHMARK(BM_Box2D_200BoxesOnFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2D_BoxesOnFloor)->Args({20, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Zarn3D_Update10000(benchmark::State& state) {

@@ -1,10 +1,16 @@
 // Load time of MD3 parts and players and of MDL studio models, beside Assimp reading the same
 // files in the same run. MD3 rows: one part file, and a whole player (three parts, their skins
-// and, for the library, the animation table). MDL rows: the main file with its texture and
-// sequence-group files, textures converted.
+// and, for the library, the animation table and every frame decoded; Assimp's default import
+// converts the first frame); the frames rows load one player with its frames repeated 1, 4 and
+// 16 times. MDL rows: the main file with its texture and sequence-group files, textures
+// converted.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "ZarnMathLIB.h"
@@ -35,6 +41,59 @@ uint64_t FileSize(const std::string& path) {
 void Finish(benchmark::State& state, uint64_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
   state.counters["file_KB"] = double(bytes) / 1e3;
+}
+
+// A copy of an MD3 file with every frame repeated k times: k times the frames, tags and vertex
+// records, the same meshes, triangles and texture coordinates. The header's and the meshes'
+// offsets are written for the new layout (sections in the usual order).
+std::vector<uint8_t> RepeatFrames(const std::vector<uint8_t>& in, int k) {
+  auto i32 = [&](size_t at) {
+    int32_t v;
+    std::memcpy(&v, in.data() + at, 4);
+    return v;
+  };
+  std::vector<uint8_t> out;
+  auto put32 = [&](size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); };
+  auto append = [&](size_t at, size_t n) { out.insert(out.end(), in.begin() + ptrdiff_t(at), in.begin() + ptrdiff_t(at + n)); };
+  const int32_t frames = i32(76), tags = i32(80), meshes = i32(84);
+  append(0, 108);
+  put32(76, frames * k);
+  put32(92, int32_t(out.size()));
+  for (int r = 0; r < k; ++r) append(size_t(i32(92)), size_t(frames) * 56);
+  put32(96, int32_t(out.size()));
+  for (int r = 0; r < k; ++r) append(size_t(i32(96)), size_t(frames) * size_t(tags) * 112);
+  put32(100, int32_t(out.size()));
+  size_t mesh = size_t(i32(100));
+  for (int32_t m = 0; m < meshes; ++m) {
+    const size_t start = out.size();
+    const int32_t vertices = i32(mesh + 80), xyz = i32(mesh + 100), end = i32(mesh + 104);
+    append(mesh, size_t(xyz));  // header, skins, triangles and texture coordinates
+    for (int r = 0; r < k; ++r) append(mesh + size_t(xyz), size_t(frames) * size_t(vertices) * 8);
+    put32(start + 72, frames * k);
+    put32(start + 104, int32_t(out.size() - start));
+    mesh += size_t(end);
+  }
+  put32(104, int32_t(out.size()));
+  return out;
+}
+
+// The player in `dir` with its frames repeated k times, written once under /tmp.
+std::string ScaledPlayer(const std::string& dir, int k) {
+  const std::string out = "/tmp/zarn_bench_md3_x" + std::to_string(k);
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  for (const char* part : {"lower", "upper", "head"}) {
+    const std::string target = out + "/" + part + ".md3";
+    if (fs::exists(target)) continue;
+    std::ifstream in(dir + "/" + part + ".md3", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> scaled = RepeatFrames(bytes, k);
+    std::ofstream(target + ".part", std::ios::binary).write(reinterpret_cast<const char*>(scaled.data()), std::streamsize(scaled.size()));
+    fs::rename(target + ".part", target, ec);
+  }
+  for (const char* text : {"lower_default.skin", "upper_default.skin", "head_default.skin", "animation.cfg"})
+    fs::copy_file(dir + "/" + text, out + "/" + text, fs::copy_options::skip_existing, ec);
+  return out;
 }
 
 uint64_t PlayerBytes(const std::string& dir) {
@@ -107,6 +166,20 @@ void AssimpMd3AllFrames(benchmark::State& state, std::string path) {
 #endif
 
 int Register() {
+  // How the cost grows with the input: one player with 1, 4 and 16 times its frames.
+  if (fs::exists(kPlayers + "sarge/lower.md3")) {
+    for (int k : {1, 4, 16}) {
+      const std::string dir = ScaledPlayer(kPlayers + "sarge", k);
+      const std::string name = "MD3_player_frames/" + std::to_string(k) + "x/";
+      benchmark::RegisterBenchmark((name + "zarn").c_str(), ZarnMd3Player, dir)->Unit(benchmark::kMillisecond);
+#if ZARN_BENCH_ASSIMP
+      const std::string lower = dir + "/lower.md3";
+      benchmark::RegisterBenchmark((name + "assimp").c_str(),
+                                   [dir, lower](benchmark::State& s) { AssimpLoad(s, lower, true, PlayerBytes(dir)); })
+          ->Unit(benchmark::kMillisecond);
+#endif
+    }
+  }
   for (const char* player : {"sarge", "grism", "major"}) {
     const std::string dir = kPlayers + player;
     if (!fs::exists(dir + "/lower.md3")) continue;

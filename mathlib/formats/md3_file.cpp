@@ -29,7 +29,7 @@ const NormalAngles& Angles() {
   return angles;
 }
 
-bool ParseMesh(const ByteReader& r, uint64_t start, Md3Mesh& mesh, uint64_t& next) {
+bool ParseMesh(const ByteReader& r, uint64_t start, Md3Mesh& mesh, uint64_t& next, Md3ArrayPool* pool) {
   if (!r.Has(start, kMd3MeshHeaderSize)) return false;
   mesh.name = std::string(FixedName(r.Slice(start + 4, 64)));
   const uint64_t fields = start + 4 + 64 + 4;  // after identifier, name and flags
@@ -80,17 +80,22 @@ bool ParseMesh(const ByteReader& r, uint64_t start, Md3Mesh& mesh, uint64_t& nex
   if (vertices) std::memcpy(mesh.texCoords.data(), r.data().data() + stAt, size_t(vertices) * 8);
 
   const NormalAngles& angles = Angles();
-  // Filled in one pass (no zero-filling first): a player's frames are most of its load time.
-  mesh.positions.reserve(size_t(frameVertices));
-  mesh.normals.reserve(size_t(frameVertices));
+  // A player's frames are most of its load time: arrays from the pool where there is one, then
+  // one pass of plain stores.
+  const size_t count = size_t(frameVertices);
+  mesh.positions = pool ? pool->Take(count) : std::vector<VECTOR>(count);
+  mesh.normals = pool ? pool->Take(count) : std::vector<VECTOR>(count);
+  VECTOR* position = mesh.positions.data();
+  VECTOR* normal = mesh.normals.data();
   const uint8_t* src = r.data().data() + xyzAt;
-  for (size_t i = 0; i < frameVertices; ++i, src += 8) {
-    int16_t xyz[3];
-    std::memcpy(xyz, src, sizeof(xyz));
-    mesh.positions.push_back({xyz[0] / 64.0f, xyz[1] / 64.0f, xyz[2] / 64.0f});
+  for (size_t i = 0; i < count; ++i, src += 8) {
+    int16_t x, y, z;
+    std::memcpy(&x, src, 2);
+    std::memcpy(&y, src + 2, 2);
+    std::memcpy(&z, src + 4, 2);
+    position[i] = {x / 64.0f, y / 64.0f, z / 64.0f};
     const uint8_t a = src[6], b = src[7];
-    mesh.normals.push_back(
-        {angles.sin[a] * angles.cos[b], angles.sin[a] * angles.sin[b], angles.cos[a]});
+    normal[i] = {angles.sin[a] * angles.cos[b], angles.sin[a] * angles.sin[b], angles.cos[a]};
   }
   next = start + uint64_t(endOffset);
   return true;
@@ -98,7 +103,43 @@ bool ParseMesh(const ByteReader& r, uint64_t start, Md3Mesh& mesh, uint64_t& nex
 
 }  // namespace
 
-Md3Status ParseMd3(std::span<const uint8_t> image, Md3Part& part) {
+std::vector<VECTOR> Md3ArrayPool::Take(size_t count) {
+  // The smallest spare array that holds count elements.
+  size_t best = spare_.size();
+  for (size_t k = 0; k < spare_.size(); ++k) {
+    if (spare_[k].capacity() >= count && (best == spare_.size() || spare_[k].capacity() < spare_[best].capacity()))
+      best = k;
+  }
+  if (best == spare_.size()) return std::vector<VECTOR>(count);
+  std::vector<VECTOR> array = std::move(spare_[best]);
+  spare_[best] = std::move(spare_.back());
+  spare_.pop_back();
+  bytes_ -= array.capacity() * sizeof(VECTOR);
+  array.resize(count);  // within the old size nothing is written
+  return array;
+}
+
+void Md3ArrayPool::Give(std::vector<VECTOR>& array) {
+  const size_t bytes = array.capacity() * sizeof(VECTOR);
+  if (bytes > 0 && bytes_ + bytes <= kMd3PoolBytes) {
+    try {
+      spare_.push_back(std::move(array));
+      bytes_ += bytes;
+    } catch (...) {
+      // No room to keep it: it is released below.
+    }
+  }
+  std::vector<VECTOR>().swap(array);
+}
+
+void Md3ArrayPool::GiveMeshes(Md3Part& part) {
+  for (Md3Mesh& mesh : part.meshes) {
+    Give(mesh.positions);
+    Give(mesh.normals);
+  }
+}
+
+Md3Status ParseMd3(std::span<const uint8_t> image, Md3Part& part, Md3ArrayPool* pool) {
   const ByteReader r(image);
   if (!r.Has(0, kMd3HeaderSize) || std::memcmp(image.data(), "IDP3", 4) != 0 ||
       r.At<int32_t>(4) != 15) {
@@ -133,8 +174,12 @@ Md3Status ParseMd3(std::span<const uint8_t> image, Md3Part& part) {
   fresh.links.assign(size_t(tags), -1);
   fresh.meshes.resize(size_t(meshes));
   for (Md3Mesh& mesh : fresh.meshes) {
-    if (!ParseMesh(r, at, mesh, at)) return Md3Status::kDamaged;
+    if (!ParseMesh(r, at, mesh, at, pool)) {
+      if (pool) pool->GiveMeshes(fresh);
+      return Md3Status::kDamaged;
+    }
   }
+  if (pool) pool->GiveMeshes(part);
   part = std::move(fresh);
   return Md3Status::kOk;
 }

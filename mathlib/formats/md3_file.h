@@ -49,9 +49,28 @@ inline constexpr size_t kMd3TagSize = 112;
 inline constexpr size_t kMd3MeshHeaderSize = 108;
 inline constexpr size_t kMd3SkinSize = 68;
 
+// Spare position and normal arrays of released parts, handed to the next parse. A player's frames
+// are most of its memory: reusing their arrays spares a new load the page faults and the
+// zero-filling of fresh memory. At most kMd3PoolBytes are kept.
+class Md3ArrayPool {
+ public:
+  static constexpr size_t kMd3PoolBytes = size_t{64} << 20;
+  // An array of exactly `count` elements, whose values the caller overwrites.
+  std::vector<VECTOR> Take(size_t count);
+  // Keeps the array's storage when there is room; leaves the array empty either way.
+  void Give(std::vector<VECTOR>& array);
+  // Gives every mesh array of the part (positions and normals).
+  void GiveMeshes(Md3Part& part);
+
+ private:
+  std::vector<std::vector<VECTOR>> spare_;
+  size_t bytes_ = 0;
+};
+
 // Parses a whole MD3 image into `part` (meshes, tags, frame count). On failure `part` is left
-// as it was: the image is parsed into a fresh part that replaces it only when complete.
-Md3Status ParseMd3(std::span<const uint8_t> image, Md3Part& part);
+// as it was: the image is parsed into a fresh part that replaces it only when complete. The
+// frame arrays come from `pool` when one is given.
+Md3Status ParseMd3(std::span<const uint8_t> image, Md3Part& part, Md3ArrayPool* pool = nullptr);
 
 // Triangle list of one mesh at one frame, corners in the order 2, 1, 0. Returns the number of
 // vertices written, 0 (nothing written) for a mesh or frame the part does not have.

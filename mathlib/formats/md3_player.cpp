@@ -20,6 +20,7 @@ namespace {
 struct Md3Store {
   std::array<Md3Player*, kSlotTableSize> slots{};
   std::vector<std::unique_ptr<Md3Player>> owned;
+  Md3ArrayPool pool;  // the frame arrays of released players, for the next load
 };
 
 Md3Store& Store() {
@@ -34,7 +35,9 @@ void ResetMd3Slots() { Store().slots.fill(nullptr); }
 // A player no slot refers to can never be named again by the engine.
 void DropUnreachable(Md3Store& store) {
   std::erase_if(store.owned, [&](const std::unique_ptr<Md3Player>& p) {
-    return std::find(store.slots.begin(), store.slots.end(), p.get()) == store.slots.end();
+    if (std::find(store.slots.begin(), store.slots.end(), p.get()) != store.slots.end()) return false;
+    for (Md3Part& part : p->parts) store.pool.GiveMeshes(part);
+    return true;
   });
 }
 
@@ -46,7 +49,7 @@ constexpr char kSeparator = '/';
 
 bool ReadPart(const char* directory, std::string_view name, Md3Part& part) {
   const auto image = ReadFileImage(Md3FileName(directory, "", name).c_str());
-  return image && ParseMd3(*image, part) == Md3Status::kOk;
+  return image && ParseMd3(*image, part, &Store().pool) == Md3Status::kOk;
 }
 
 bool ReadText(const std::string& path, std::string& text) {
@@ -138,11 +141,16 @@ bool LoadMd3Weapon(Md3Player& player, const char* directory, const char* weapon,
                    ZARN_MD3_SKIN* weaponSkin) {
   if (!directory || !weapon) return false;
   Md3Part part;
+  Md3ArrayPool& pool = Store().pool;
   const auto image = ReadFileImage(Md3FileName(directory, weapon, ".md3").c_str());
-  if (!image || ParseMd3(*image, part) != Md3Status::kOk) return false;
+  if (!image || ParseMd3(*image, part, &pool) != Md3Status::kOk) return false;
   std::string text;
-  if (!ReadText(Md3FileName(directory, weapon, ".shader"), text)) return false;
+  if (!ReadText(Md3FileName(directory, weapon, ".shader"), text)) {
+    pool.GiveMeshes(part);
+    return false;
+  }
   ApplyMd3ShaderList(text, part);
+  pool.GiveMeshes(player.parts[kMd3Weapon]);
   player.parts[kMd3Weapon] = std::move(part);
   AddMd3Textures(player, player.parts[kMd3Weapon]);
   WriteMd3Skin(player.parts[kMd3Weapon], weaponSkin);
@@ -153,9 +161,8 @@ bool LoadMd3Weapon(Md3Player& player, const char* directory, const char* weapon,
 bool ReleaseMd3Player(Md3Player& player) {
   if (player.released) return false;
   for (Md3Part& part : player.parts) {
+    Store().pool.GiveMeshes(part);
     for (Md3Mesh& mesh : part.meshes) {
-      std::vector<VECTOR>().swap(mesh.positions);
-      std::vector<VECTOR>().swap(mesh.normals);
       std::vector<VEC2>().swap(mesh.texCoords);
       std::vector<int32_t>().swap(mesh.triangles);
     }

@@ -1,22 +1,25 @@
 // The pair contact of the 2D world: separating axes with a swept time of impact, one or two
 // contact pairs, overlap removal by inverse-mass shares and the contact impulse with friction.
+#include "physics/contact_2d.h"
+
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "core/fast_math.h"
-#include "physics/rigid_body_2d.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarn::physics {
 namespace {
 
 constexpr int kMaxAxes = 2 * kMaxCorners2D + 1;
-constexpr float kSupportTolerance = 0.001f;
 
-struct Contact {
-  VEC2 pa;  // on a, world space
-  VEC2 pb;  // on b
-};
+// The corner after corner i of a closed outline of n corners.
+inline int NextCorner(int i, int n) { return i + 1 < n ? i + 1 : 0; }
 
 // Static bodies neither move nor turn in a contact, whatever their stored inverses say.
 float InvMass(const RIGIDBODY2D& b) { return IsStatic(b) ? 0.0f : b.invMass; }
@@ -26,7 +29,7 @@ struct Interval {
   float lo, hi;
 };
 
-Interval Project(const VEC2* pts, int n, VEC2 axis) {
+[[gnu::always_inline]] inline Interval Project(const VEC2* pts, int n, VEC2 axis) {
   Interval r{Dot(pts[0], axis), Dot(pts[0], axis)};
   for (int i = 1; i < n; ++i) {
     const float p = Dot(pts[i], axis);
@@ -36,14 +39,72 @@ Interval Project(const VEC2* pts, int n, VEC2 axis) {
   return r;
 }
 
-// Edge normals (unnormalised) of a closed outline; zero-length edges give no axis.
-int AddEdgeAxes(const VEC2* pts, int n, VEC2* axes, int count) {
-  for (int i = 0; i < n; ++i) {
-    const VEC2 e = pts[(i + 1) % n] - pts[i];
-    const VEC2 axis{-e.y, e.x};
-    if (Dot(axis, axis) > 1e-20f) axes[count++] = axis;
+// An outline's corners for projecting onto axes. A four-corner outline (a box: most of a world)
+// is also held as its x and y values in two registers, so an axis projects all four at once with
+// the same products and sums; when a projection meets a zero or a NaN, whose minimum and maximum
+// depend on the order they are taken in, it is taken corner by corner instead.
+class Corners {
+ public:
+  Corners(const VEC2* pts, int n) : pts_(pts), n_(n) {
+#if defined(__SSE2__)
+    four_ = n == 4;
+    if (four_) {
+      const __m128 low = _mm_loadu_ps(&pts[0].x);   // x0 y0 x1 y1
+      const __m128 high = _mm_loadu_ps(&pts[2].x);  // x2 y2 x3 y3
+      xs_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+      ys_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+#endif
   }
-  return count;
+
+  Interval Project(VEC2 axis) const {
+#if defined(__SSE2__)
+    if (four_) {
+      const __m128 dots = _mm_add_ps(_mm_mul_ps(xs_, _mm_set1_ps(axis.x)), _mm_mul_ps(ys_, _mm_set1_ps(axis.y)));
+      const __m128 special = _mm_or_ps(_mm_cmpunord_ps(dots, dots), _mm_cmpeq_ps(dots, _mm_setzero_ps()));
+      if (_mm_movemask_ps(special) == 0) {
+        __m128 lo = _mm_min_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128 hi = _mm_max_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = _mm_max_ps(hi, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        return {_mm_cvtss_f32(lo), _mm_cvtss_f32(hi)};
+      }
+    }
+#endif
+    return physics::Project(pts_, n_, axis);
+  }
+
+ private:
+  const VEC2* pts_;
+  int n_;
+#if defined(__SSE2__)
+  bool four_ = false;
+  __m128 xs_, ys_;
+#endif
+};
+
+// The edge normal (unnormalised) of edge i of a closed outline; false for an edge too short to
+// have a direction.
+inline bool EdgeAxis(const VEC2* pts, int n, int i, VEC2& axis) {
+  const VEC2 e = pts[NextCorner(i, n)] - pts[i];
+  axis = {-e.y, e.x};
+  return Dot(axis, axis) > kMinEdgeLengthSquared2D;
+}
+
+// The axes of a's own outline and a's extent along them, once per step.
+void FindOwnAxes(const RIGIDBODY2D& a, ContactShape2D& sa) {
+  if (sa.axisCount >= 0) return;
+  int count = 0;
+  for (int i = 0; i < sa.corners; ++i) {
+    VEC2 axis;
+    if (!EdgeAxis(a.localVertices, sa.corners, i, axis)) continue;
+    const Interval extent = Project(a.localVertices, sa.corners, axis);
+    sa.axes[count] = axis;
+    sa.lo[count] = extent.lo;
+    sa.hi[count] = extent.hi;
+    ++count;
+  }
+  sa.axisCount = count;
 }
 
 // The corners of an outline within the tolerance of its extreme along dir (largest dir . p),
@@ -53,7 +114,7 @@ int SupportFeature(const VEC2* pts, int n, VEC2 dir, VEC2 tangent, VEC2 out[2]) 
   for (int i = 1; i < n; ++i) best = Dot(pts[i], dir) > best ? Dot(pts[i], dir) : best;
   int lo = -1, hi = -1;
   for (int i = 0; i < n; ++i) {
-    if (Dot(pts[i], dir) < best - kSupportTolerance) continue;
+    if (Dot(pts[i], dir) < best - kSupportTolerance2D) continue;
     if (lo < 0 || Dot(pts[i], tangent) < Dot(pts[lo], tangent)) lo = i;
     if (hi < 0 || Dot(pts[i], tangent) > Dot(pts[hi], tangent)) hi = i;
   }
@@ -73,7 +134,7 @@ VEC2 PointOnEdge(VEC2 e0, VEC2 e1, VEC2 tangent, float s) {
 }
 
 // Contact pairs between a's support feature fa and b's fb (both in the same frame).
-int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, Contact out[2]) {
+int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, ContactPair2D out[2]) {
   if (na == 1 && nb == 1) {
     out[0] = {fa[0], fb[0]};
     return 1;
@@ -90,7 +151,7 @@ int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangen
   // along the tangent, so [0] is the low end of each.
   const float lo = std::fmax(Dot(fa[0], tangent), Dot(fb[0], tangent));
   const float hi = std::fmin(Dot(fa[1], tangent), Dot(fb[1], tangent));
-  if (hi - lo <= 1e-6f) {  // touching at one point, or (swept) not yet side by side
+  if (hi - lo <= kMinEdgeOverlap2D) {  // touching at one point, or (swept) not yet side by side
     const float s = 0.5f * (lo + hi);
     out[0] = {PointOnEdge(fa[0], fa[1], tangent, s), PointOnEdge(fb[0], fb[1], tangent, s)};
     return 1;
@@ -137,50 +198,38 @@ void ContactImpulse(RIGIDBODY2D& a, RIGIDBODY2D& b, VEC2 n, float t, float mu, f
   }
 }
 
-float SquaredReach(const VEC2* pts, int n) {
-  float r = 0.0f;
-  for (int i = 0; i < n; ++i) r = Dot(pts[i], pts[i]) > r ? Dot(pts[i], pts[i]) : r;
-  return r;
-}
-
-// Whether the bodies' bounding circles (about their origins) stay clearly apart over the step.
-// Such a pair has a separating axis that no impact within dt crosses, so the full test would find
-// nothing either; this only spares its work in a world where most pairs are far apart.
-bool ClearlyApart(const RIGIDBODY2D& a, int na, const RIGIDBODY2D& b, int nb, float dt) {
-  const float reach = std::sqrt(SquaredReach(a.localVertices, na)) + std::sqrt(SquaredReach(b.localVertices, nb));
-  const VEC2 d = b.position - a.position;
-  const VEC2 s = (b.velocity - a.velocity) * dt;
-  // Closest approach of the centres along the relative path d + u s, u in [0, 1].
-  const float ss = Dot(s, s);
-  float u = ss > 0.0f ? -Dot(d, s) / ss : 0.0f;
-  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-  const VEC2 closest = d + s * u;
-  const float margin = reach * 1e-3f + 1e-4f;
-  return Dot(closest, closest) > (reach + margin) * (reach + margin);
-}
-
-bool HasEdge(const VEC2* pts, int n) {
-  for (int i = 0; i < n; ++i) {
-    const VEC2 e = pts[(i + 1) % n] - pts[i];
-    if (Dot(e, e) > 1e-20f) return true;
-  }
-  return false;
-}
-
-// Whether the pair would have no candidate axis at all (only then does the full test report it).
-bool HasNoAxis(const RIGIDBODY2D& a, int na, const RIGIDBODY2D& b, int nb) {
-  const VEC2 v = a.velocity - b.velocity;
-  return !HasEdge(a.localVertices, na) && !HasEdge(b.localVertices, nb) && !(Dot(v, v) > 0.00001f);
-}
-
 }  // namespace
 
-bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
-  if (IsStatic(a) && IsStatic(b)) return false;
-  const int na = CornerCount(a);
-  const int nb = CornerCount(b);
-  if (na == 0 || nb == 0) return false;  // nothing to touch
-  if (ClearlyApart(a, na, b, nb, dt) && !HasNoAxis(a, na, b, nb)) return false;
+ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
+  ContactShape2D shape;
+  SetShape(b, shape);
+  return shape;
+}
+
+void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape) {
+  shape.corners = CornerCount(b);
+  shape.hasEdge = false;
+  shape.axisCount = -1;
+  shape.lengthsKnown = false;
+  float squared = 0.0f;
+  for (int i = 0; i < shape.corners; ++i) {
+    const VEC2 p = b.localVertices[i];
+    squared = Dot(p, p) > squared ? Dot(p, p) : squared;
+    const VEC2 e = b.localVertices[NextCorner(i, shape.corners)] - p;
+    shape.hasEdge = shape.hasEdge || Dot(e, e) > kMinEdgeLengthSquared2D;
+  }
+  shape.reach = std::sqrt(squared);
+}
+
+bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                 const ContactShape2D& sb, float dt, Contact2D& out) {
+  return MayTouch(a, sa, b, sb, dt) && SearchContact(a, sa, b, sb, dt, out);
+}
+
+bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                   const ContactShape2D& sb, float dt, Contact2D& out) {
+  const int na = sa.corners;
+  const int nb = sb.corners;
 
   // Everything in a's frame: a at the origin, b placed relative to it. The swept test runs on
   // the velocity of a relative to b, the rate at which the gap minA - maxB changes.
@@ -189,32 +238,50 @@ bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
   const VEC2 relPos = ToLocal(a, b.position - a.position);
   const VEC2 relVel = ToLocal(a, a.velocity - b.velocity);
   for (int i = 0; i < nb; ++i) B[i] = ToLocal(a, ToWorld(b, b.localVertices[i])) + relPos;
+  const Corners cornersA(A, na), cornersB(B, nb);
 
+  // The candidate axes in order: a's edges, b's edges, the relative velocity's normal. Each is
+  // tested as soon as it is known, so a pair that an early axis separates for the whole step
+  // costs no more axes.
   VEC2 axes[kMaxAxes];
-  int axisCount = AddEdgeAxes(A, na, axes, 0);
-  axisCount = AddEdgeAxes(B, nb, axes, axisCount);
-  if (Dot(relVel, relVel) > 0.00001f) axes[axisCount++] = {-relVel.y, relVel.x};
-
   float values[kMaxAxes];
+  int axisCount = 0;
   bool anyImpact = false;
-  for (int i = 0; i < axisCount; ++i) {
-    const Interval pa = Project(A, na, axes[i]);
-    const Interval pb = Project(B, nb, axes[i]);
+  // False when the axis keeps the bodies apart for the whole step.
+  auto test = [&](VEC2 axis, Interval pa) {
+    const Interval pb = cornersB.Project(axis);
     const float d0 = pa.lo - pb.hi;
     const float d1 = pb.lo - pa.hi;
+    float value;
     if (d0 <= 0.0f && d1 <= 0.0f) {
-      values[i] = d0 > d1 ? d0 : d1;  // the smaller penetration
-      continue;
+      value = d0 > d1 ? d0 : d1;  // the smaller penetration
+    } else {
+      const float v = Dot(relVel, axis);
+      if (std::fabs(v) < kMinClosingSpeed2D) return false;  // apart and not closing on this axis
+      float t0 = -d0 / v;
+      float t1 = d1 / v;
+      if (t0 > t1) std::swap(t0, t1);
+      value = t0 > 0.0f ? t0 : t1;
+      if (!(value >= 0.0f && value <= dt)) return false;
+      anyImpact = anyImpact || value > 0.0f;
     }
-    const float v = Dot(relVel, axes[i]);
-    if (std::fabs(v) < 1e-07f) return false;  // apart and not closing on this axis
-    float t0 = -d0 / v;
-    float t1 = d1 / v;
-    if (t0 > t1) std::swap(t0, t1);
-    const float value = t0 > 0.0f ? t0 : t1;
-    if (!(value >= 0.0f && value <= dt)) return false;
-    values[i] = value;
-    anyImpact = anyImpact || value > 0.0f;
+    axes[axisCount] = axis;
+    values[axisCount] = value;
+    ++axisCount;
+    return true;
+  };
+  FindOwnAxes(a, sa);
+  for (int k = 0; k < sa.axisCount; ++k) {
+    if (!test(sa.axes[k], Interval{sa.lo[k], sa.hi[k]})) return false;
+  }
+  const int ownAxes = axisCount;
+  for (int i = 0; i < nb; ++i) {
+    VEC2 axis;
+    if (EdgeAxis(B, nb, i, axis) && !test(axis, cornersA.Project(axis))) return false;
+  }
+  if (Dot(relVel, relVel) > kSweptAxisSpeedSquared2D) {
+    const VEC2 axis{-relVel.y, relVel.x};
+    if (!test(axis, cornersA.Project(axis))) return false;
   }
   if (axisCount == 0) {
     std::fputs("Error\n", stdout);
@@ -225,9 +292,25 @@ bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
   // The axis of the latest impact, or else the one of least penetration.
   int best = -1;
   float t = 0.0f;
+  if (!anyImpact && !sa.lengthsKnown) {
+    for (int k = 0; k < sa.axisCount; ++k) sa.length[k] = FastLengthFromSquared(Dot(sa.axes[k], sa.axes[k]));
+    sa.lengthsKnown = true;
+  }
+  // b's edges come in pairs of equal length often enough (a box not turned against a) that the
+  // last length is kept for the next edge of the same squared length.
+  float lastSquared = -1.0f, lastLength = 0.0f;
+  auto length = [&](int i) {
+    if (i < ownAxes) return sa.length[i];
+    const float squared = Dot(axes[i], axes[i]);
+    if (std::bit_cast<uint32_t>(squared) != std::bit_cast<uint32_t>(lastSquared)) {
+      lastSquared = squared;
+      lastLength = FastLengthFromSquared(squared);
+    }
+    return lastLength;
+  };
   for (int i = 0; i < axisCount; ++i) {
     float value = values[i];
-    if (!anyImpact) value /= FastLengthFromSquared(Dot(axes[i], axes[i]));
+    if (!anyImpact) value /= length(i);
     if (anyImpact && !(value > 0.0f)) continue;
     if (best < 0 || value > t) {
       best = i;
@@ -245,17 +328,24 @@ bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
   VEC2 fa[2], fb[2];
   const int nfa = SupportFeature(A, na, normal, tangent, fa);
   const int nfb = SupportFeature(B, nb, -normal, tangent, fb);
-  Contact pairs[2];
-  const int pairCount = ContactPairs(fa, nfa, fb, nfb, tangent, pairs);
+  out.pairCount = ContactPairs(fa, nfa, fb, nfb, tangent, out.pairs);
 
   // Back to world space, where a stands at its position after tc.
   const VEC2 origin = a.position + a.velocity * tc;
-  for (int i = 0; i < pairCount; ++i) {
-    pairs[i].pa = origin + ToWorld(a, pairs[i].pa);
-    pairs[i].pb = origin + ToWorld(a, pairs[i].pb);
+  for (int i = 0; i < out.pairCount; ++i) {
+    out.pairs[i].pa = origin + ToWorld(a, out.pairs[i].pa);
+    out.pairs[i].pb = origin + ToWorld(a, out.pairs[i].pb);
   }
-  const VEC2 n = ToWorld(a, normal);
+  out.n = ToWorld(a, normal);
+  out.t = t;
+  return true;
+}
 
+void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, Contact2D contact) {
+  const float t = contact.t;
+  const int pairCount = contact.pairCount;
+  ContactPair2D* pairs = contact.pairs;
+  const VEC2 n = contact.n;
   const ContactParams2D params = g_contactParams2D;
   if (t < 0.0f) {
     // Interpenetration: move the bodies apart by inverse-mass shares. Rigid bodies move once,
@@ -279,12 +369,19 @@ bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
   // One impulse at the centre of the contact: two pairs resolved one after the other would
   // leave a flat landing spinning (the first pair's impulse turns the body before the second
   // sees it), so a face contact acts at the middle of its clipped span, as the rigid box does.
-  Contact centre = pairs[0];
+  ContactPair2D centre = pairs[0];
   if (pairCount == 2) {
     centre.pa = (pairs[0].pa + pairs[1].pa) * 0.5f;
     centre.pb = (pairs[0].pb + pairs[1].pb) * 0.5f;
   }
   ContactImpulse(a, b, -n, t, params.friction, params.bounce, centre.pa, centre.pb);
+}
+
+bool Collide(RIGIDBODY2D& a, RIGIDBODY2D& b, float dt) {
+  Contact2D contact;
+  ContactShape2D sa = ShapeOf(a);
+  if (!FindContact(a, sa, b, ShapeOf(b), dt, contact)) return false;
+  ResolveContact(a, b, contact);
   return true;
 }
 

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/export.h"
+#include "physics/contact_2d.h"
+#include "physics/pair_sweep_2d.h"
 
 namespace zarn::physics {
 
@@ -126,8 +129,10 @@ void Integrate(RIGIDBODY2D& b, float dt) {
   BuildWorldCorners(b);
 }
 
-int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBody2DPairProc onPair) {
-  for (RIGIDBODY2D& b : bodies) AddForce(b, gravity * b.mass);
+namespace {
+
+// Every pair in order, as the broad phase must match.
+int StepAllPairs(std::span<RIGIDBODY2D> bodies, float dt, ZarnRigidBody2DPairProc onPair) {
   int pairs = 0;
   const size_t n = bodies.size();
   for (size_t i = 0; i < n; ++i) {
@@ -137,6 +142,58 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
       ++pairs;
       if (onPair) onPair(static_cast<int32_t>(i), static_cast<int32_t>(j));
     }
+  }
+  return pairs;
+}
+
+// The search and resolution of a pair that may touch; true when it did.
+bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, int32_t i, int32_t j, float dt,
+           ZarnRigidBody2DPairProc onPair, int& pairs) {
+  RIGIDBODY2D& a = bodies[size_t(i)];
+  RIGIDBODY2D& b = bodies[size_t(j)];
+  Contact2D contact;
+  if (!SearchContact(a, shapes[size_t(i)], b, shapes[size_t(j)], dt, contact)) return false;
+  ResolveContact(a, b, contact);
+  ++pairs;
+  if (onPair) onPair(i, j);
+  return true;
+}
+
+// What a step keeps of each body and of its broad phase; one per thread, so its memory is
+// allocated once for a world of a given size.
+struct StepScratch {
+  std::vector<ContactShape2D> shapes;
+  PairSweep2D sweep;
+};
+
+}  // namespace
+
+int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBody2DPairProc onPair) {
+  for (RIGIDBODY2D& b : bodies) AddForce(b, gravity * b.mass);
+  int pairs = 0;
+  thread_local StepScratch scratch;
+  bool screened = true;
+  try {
+    scratch.shapes.resize(bodies.size());
+    for (size_t k = 0; k < bodies.size(); ++k) SetShape(bodies[k], scratch.shapes[k]);
+    if (!scratch.sweep.Resume(bodies, scratch.shapes, dt)) scratch.sweep.Build(bodies, scratch.shapes, dt);
+  } catch (...) {
+    screened = false;  // no memory for the broad phase: the plain order of all pairs
+  }
+  if (screened) {
+    const std::span<ContactShape2D> shapes = scratch.shapes;
+    // Most candidate pairs are clearly apart: that test stays in the walk, the rest is a call.
+    scratch.sweep.Walk(bodies, [&](int32_t i, int32_t j) {
+      return MayTouch(bodies[size_t(i)], shapes[size_t(i)], bodies[size_t(j)], shapes[size_t(j)], dt) &&
+             Touch(bodies, shapes, i, j, dt, onPair, pairs);
+    });
+    try {
+      scratch.sweep.Settle();  // the pairs kept for the next step
+    } catch (...) {
+      // Without the memory to keep them the next step sweeps afresh (Settle left it so).
+    }
+  } else {
+    pairs = StepAllPairs(bodies, dt, onPair);
   }
   for (RIGIDBODY2D& b : bodies) {
     if (!IsStatic(b)) Integrate(b, dt);

@@ -296,10 +296,14 @@ ZARN_API int32_t ZARN_CALL ZarnRigidBody2D2_Collide(RIGIDBODY2D *a, RIGIDBODY2D 
 /* Library-wide; defaults friction 0.2, bounce 0.3, restingBounce 0.4, separation 0.5. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_SetParam(float friction, float bounce, float restingBounce,
                                                   float separation);
-/* One world step of count bodies: gravity, collisions of every pair, integration. */
+/* One world step of count bodies: gravity, collisions of every pair, integration. The pairs
+ * are found as if every pair i < j were tested in order (the step picks the pairs whose paths
+ * over dt may meet, and keeps that choice up to date after every contact it resolves). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_DoPhysics(RIGIDBODY2D *bodies, int32_t count, VEC2 *gravity, float dt);
 /* The same step, reporting each colliding pair through proc: the address of the caller's
- * variable holding the routine (null, or a null routine, reports nothing). */
+ * variable holding the routine (null, or a null routine, reports nothing). The routine hears
+ * each pair while the step runs; it must not change the bodies (their paths decide which
+ * later pairs are tested). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_DoPhysicsEx(RIGIDBODY2D *bodies, int32_t count, VEC2 *gravity, float dt,
                                                      ZarnRigidBody2DPairProc *proc);
 

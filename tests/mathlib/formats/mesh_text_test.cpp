@@ -147,6 +147,33 @@ TEST(LoadObj, BlockReadingMatchesWholeFileReading) {
   EXPECT_FALSE(ParseObjFile(ProcessTempDir().path().c_str(), none).has_value());
 }
 
+// The reader counts every object's entries before reading them, so each array is allocated once
+// at its final size: no growth, no spare capacity, whatever the line ends, blanks and objects.
+TEST(LoadObj, ArraysAreSizedExactlyBeforeReading) {
+  const std::string texts[] = {
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 1\nf 1/1 2/2 3/1\nf 1 2 3\n",
+      "# two objects\r\n\tv 0 0 0\r\n  v 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\nv 5 5 5\r\nv 6 5 5\r\nv 6 6 5\r\n"
+      "vt 0 0\r\nf 4/1 5/1 6/1\r\nf -1/-1 -2/-1 -3/-1",
+      "v 1 2 3\nvn 0 0 1\nvt 0.5 0.5\nv 2 3 4\nv 3 4 5\nf 1//1 2//1 3//1\nvt 1 1\nv 0 0 0\nv 0 1 0\nv 1 1 1\nf 4 5 6\n",
+  };
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "v " + std::to_string(i) + ".25 -1.5 2e-3\n";
+  for (int i = 1; i + 2 <= 2000; i += 3) many += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+  for (const std::string& text : {texts[0], texts[1], texts[2], many}) {
+    const std::string path = WriteTemp("sized.obj", text);
+    for (size_t block : {size_t{9}, size_t{64}, size_t{1} << 20}) {
+      MeshModel model;
+      ASSERT_EQ(ParseObjFile(path.c_str(), model, block), MeshStatus::kOk) << text;
+      ASSERT_FALSE(model.objects.empty());
+      for (const MeshObject& o : model.objects) {
+        EXPECT_EQ(o.positions.capacity(), o.positions.size()) << text << " block " << block;
+        EXPECT_EQ(o.texCoords.capacity(), o.texCoords.size()) << text << " block " << block;
+        EXPECT_EQ(o.faces.capacity(), o.faces.size()) << text << " block " << block;
+      }
+    }
+  }
+}
+
 TEST(MeshGetters, PolygonsNormalsAndMaterialsOfACube) {
   ASSERT_EQ(Load(DataFile("formats/cube.obj"), kObj).objectCount, 1);
   for (const VECTOR& n : MeshStaging().objects[0].normals)

@@ -1,12 +1,15 @@
 // Real files: the Half-Life studio models of the assimp test models and the OpenArena players.
 // Each test skips when its package is not installed (or the OpenArena files not extracted).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "ZarnMathLIB.h"
+#include "formats/file_image.h"
 #include "formats/md3_player.h"
 #include "formats/md3_tags.h"
 #include "formats/mdl_model.h"
@@ -173,6 +176,47 @@ TEST(RealMd3, EveryOpenArenaPlayerLoadsWithSoundMeshesAndAnimations) {
     for (int32_t code = 13; code <= 24; ++code) EXPECT_LT(GetModelMD3ani(0, code, -1), legs.frameCount);
     for (int32_t code = 0; code <= 12; ++code) EXPECT_LT(GetModelMD3ani(0, 99, code), torso.frameCount);
     EXPECT_EQ(GetModelMD3free(0), 0);
+  }
+}
+
+// Loads reuse the frame arrays that released players leave behind: a player loaded after others
+// (larger and smaller ones, in both orders) holds exactly the frames of its files parsed afresh.
+TEST(RealMd3, PlayersLoadedAfterReleasedOnesHoldTheirOwnFrames) {
+  auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty())
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
+  InitMathLIB();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const fs::path& dir : players) {
+      SCOPED_TRACE(dir.string());
+      ZARN_MD3_SKIN skins[3];
+      GetModelMD3(dir.c_str(), &skins[0], &skins[1], &skins[2]);
+      const Md3Player& player = *Md3Slot(0);
+      const struct {
+        const char* file;
+        int32_t part;
+      } files[] = {{"lower.md3", kMd3Legs}, {"upper.md3", kMd3Torso}, {"head.md3", kMd3Head}};
+      for (const auto& f : files) {
+        const auto image = ReadFileImage((dir / f.file).c_str());
+        ASSERT_TRUE(image.has_value()) << f.file;
+        Md3Part fresh;
+        ASSERT_EQ(ParseMd3(*image, fresh), Md3Status::kOk) << f.file;
+        const Md3Part& loaded = player.parts[size_t(f.part)];
+        ASSERT_EQ(loaded.meshes.size(), fresh.meshes.size()) << f.file;
+        for (size_t m = 0; m < fresh.meshes.size(); ++m) {
+          const Md3Mesh& a = loaded.meshes[m];
+          const Md3Mesh& b = fresh.meshes[m];
+          ASSERT_EQ(a.positions.size(), b.positions.size()) << f.file << " mesh " << m;
+          ASSERT_EQ(a.normals.size(), b.normals.size()) << f.file << " mesh " << m;
+          EXPECT_EQ(std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(VECTOR)), 0)
+              << f.file << " mesh " << m;
+          EXPECT_EQ(std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * sizeof(VECTOR)), 0)
+              << f.file << " mesh " << m;
+        }
+      }
+      EXPECT_EQ(GetModelMD3free(0), 0);
+    }
+    std::reverse(players.begin(), players.end());
   }
 }
 

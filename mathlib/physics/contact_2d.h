@@ -1,0 +1,102 @@
+// The pair contact of the 2D world, in two halves: the search (separating axes with a swept time
+// of impact, then one or two contact pairs) and the resolution (overlap removal and impulses).
+// The world step keeps what the search needs of each body from one pair to the next.
+#pragma once
+
+#include "physics/rigid_body_2d.h"
+
+namespace zarn::physics {
+
+// The tolerances of the contact search.
+// Edges shorter than this (squared) have no direction, so they give no separating axis.
+inline constexpr float kMinEdgeLengthSquared2D = 1e-20f;
+// Above this squared relative speed the perpendicular of the relative velocity is an axis too.
+inline constexpr float kSweptAxisSpeedSquared2D = 0.00001f;
+// Apart on an axis and closing slower than this along it: apart for the whole step.
+inline constexpr float kMinClosingSpeed2D = 1e-07f;
+// Corners within this distance of a body's extreme along the normal form its support feature.
+inline constexpr float kSupportTolerance2D = 0.001f;
+// Edges sharing less than this along the tangent touch at one point, not along a segment.
+inline constexpr float kMinEdgeOverlap2D = 1e-6f;
+// The bounding circles of a pair count as clearly apart only beyond this margin on the sum of
+// their radii (relative part and least part), so rounding never hides a contact.
+inline constexpr float kApartMarginScale2D = 1e-3f;
+inline constexpr float kApartMarginMin2D = 1e-4f;
+
+// What the search needs of a body that only moves: its usable corner count, the radius of its
+// corners about its origin, and whether any of its edges has a length. When the body is the
+// first of a searched pair (the frame of the search), the separating axes of its own outline,
+// its extent along each and their lengths are found once and kept here.
+struct ContactShape2D {
+  int corners = 0;
+  float reach = 0.0f;
+  bool hasEdge = false;
+  int axisCount = -1;  // -1 until the axes are found
+  bool lengthsKnown = false;
+  VEC2 axes[kMaxCorners2D];
+  float lo[kMaxCorners2D];
+  float hi[kMaxCorners2D];
+  float length[kMaxCorners2D];
+};
+ContactShape2D ShapeOf(const RIGIDBODY2D& b);
+// The same into a shape kept from an earlier step (its axis arrays are not cleared, only marked
+// as not found).
+void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape);
+
+struct ContactPair2D {
+  VEC2 pa;  // on a, world space
+  VEC2 pb;  // on b
+};
+
+struct Contact2D {
+  float t = 0.0f;  // time of impact within the step, or the (negative) least penetration
+  VEC2 n{};        // world space, from a towards b
+  int pairCount = 0;
+  ContactPair2D pairs[2];
+};
+
+// Whether the bodies' bounding circles (about their origins) stay clearly apart over the step.
+// Such a pair has a separating axis that no impact within dt crosses, so the full search would
+// find nothing either; this only spares its work in a world where most pairs are far apart.
+inline bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                         const ContactShape2D& sb, float dt) {
+  const float reach = sa.reach + sb.reach;
+  const VEC2 d = b.position - a.position;
+  const VEC2 s = (b.velocity - a.velocity) * dt;
+  // Closest approach of the centres along the relative path d + u s, u in [0, 1].
+  const float ss = Dot(s, s);
+  float u = ss > 0.0f ? -Dot(d, s) / ss : 0.0f;
+  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+  const VEC2 closest = d + s * u;
+  const float margin = reach * kApartMarginScale2D + kApartMarginMin2D;
+  return Dot(closest, closest) > (reach + margin) * (reach + margin);
+}
+
+// Whether the pair has no candidate axis at all (only then does the full search report it).
+inline bool HasNoAxis(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                      const ContactShape2D& sb) {
+  const VEC2 v = a.velocity - b.velocity;
+  return !sa.hasEdge && !sb.hasEdge && !(Dot(v, v) > kSweptAxisSpeedSquared2D);
+}
+
+// Whether the search can find anything for the pair: not both static, both with corners, and
+// not clearly apart (or with no axis, which the search reports).
+inline bool MayTouch(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                     const ContactShape2D& sb, float dt) {
+  if (IsStatic(a) && IsStatic(b)) return false;
+  if (sa.corners == 0 || sb.corners == 0) return false;  // nothing to touch
+  return !ClearlyApart(a, sa, b, sb, dt) || HasNoAxis(a, sa, b, sb);
+}
+
+// The contact between a and b within dt, if any; the bodies are not changed. A pair with no
+// axis to test prints the library's "Error" line and has no contact.
+bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                 const ContactShape2D& sb, float dt, Contact2D& out);
+// The same for a pair that MayTouch.
+bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                   const ContactShape2D& sb, float dt, Contact2D& out);
+
+// Removes the overlap of a found contact and applies its impulses.
+void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, Contact2D contact);
+
+}  // namespace zarn::physics
