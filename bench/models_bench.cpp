@@ -26,7 +26,10 @@ uint64_t FileSize(const std::string& path) {
   return ec ? 0 : size;
 }
 
+#if ZARN_BENCH_ASSIMP
+// Frames the last MD2 load decoded, for the per-frame row beside Assimp.
 int zarn_bench_md2_frames() { return int(zarn::Md2Staging().frames.size()); }
+#endif
 
 void Finish(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FileSize(path)));

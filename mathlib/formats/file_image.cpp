@@ -45,7 +45,7 @@ std::optional<FileImage> ReadFileImage(const char* path) {
   size_t got = std::fread(chunk, 1, sizeof(chunk), f);
   bool failed = std::ferror(f) != 0 || !image.Reserve(hint > got ? hint : got + 1);
   if (!failed) {
-    if (got) std::memcpy(image.data_.get(), chunk, got);
+    if (got && got <= sizeof(chunk)) std::memcpy(image.data_.get(), chunk, got);
     image.size_ = got;
     if (got == sizeof(chunk) && hint > image.size_)
       image.size_ += std::fread(image.data_.get() + image.size_, 1, hint - image.size_, f);
