@@ -19,7 +19,8 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
 }
 
 TEST(PlayersFuzzRegressions, EveryKeptInputIsHandled) {
-  const std::filesystem::path dir = std::filesystem::path(ZARN_TEST_DATA_DIR) / "players/fuzz-regressions";
+  // Kept with the other fuzz targets' inputs, where the md3 target replays them too.
+  const std::filesystem::path dir = std::filesystem::path(ZARN_TEST_DATA_DIR) / "../fuzz-regressions/md3_fuzz";
   size_t seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
