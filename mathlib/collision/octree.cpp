@@ -162,7 +162,7 @@ BuildResult Build(std::span<const ZARN_VERTEX2> input, int maxTriangles, int max
     parent.subtreeEnd = std::max(parent.subtreeEnd, nodes[i].subtreeEnd);
   }
 
-  CountedRef<VertexStore> store = MakeCounted<VertexStore>();
+  std::shared_ptr<VertexStore> store = std::make_shared<VertexStore>();
   store->vertices.resize(leafTriangles.size() * 3);
   ZARN_VERTEX2* out = store->vertices.data();
   for (std::uint32_t t : leafTriangles) {

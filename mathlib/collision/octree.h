@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "ZarnMathLIB/octree.h"
-#include "collision/counted_ref.h"
 #include "core/vec.h"
 
 namespace zarn::octree {
@@ -36,15 +36,13 @@ struct Node {
 // library-wide leaf vertex buffer of the most recent build, which is handed out once and dropped.
 struct VertexStore {
   std::vector<ZARN_VERTEX2> vertices;
-  mutable int refs = 0;
 };
 
 struct Tree {
   std::vector<Node> nodes;  // indexed by id
-  CountedRef<const VertexStore> store;
+  std::shared_ptr<const VertexStore> store;
   std::vector<OCTREE_LEAF_RANGE> leafTable;  // indexed by id; inner nodes (0, 0)
   int leafCount = 0;
-  mutable int refs = 0;
 
   std::span<const ZARN_VERTEX2> LeafVertices(const Node& n) const noexcept {
     return {store->vertices.data() + n.firstVertex, static_cast<std::size_t>(n.triangleCount) * 3};

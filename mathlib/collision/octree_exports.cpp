@@ -23,7 +23,7 @@ int BuildTree(std::span<const ZARN_VERTEX2> vertices, int maxTriangles, int maxD
               int* outLeafCount, int* outVertexCount, int* outNodeCount) noexcept {
   if (!zarn::octree::HandleAvailable()) return -1;
   try {
-    zarn::CountedRef<Tree> tree = zarn::MakeCounted<Tree>();
+    std::shared_ptr<Tree> tree = std::make_shared<Tree>();
     if (zarn::octree::Build(vertices, maxTriangles, maxDepth, tree.get()) !=
         zarn::octree::BuildResult::kBuilt) {
       return -1;
@@ -44,7 +44,7 @@ int BuildTree(std::span<const ZARN_VERTEX2> vertices, int maxTriangles, int maxD
 
 template <class Action>
 int DrawWalk(int handle, const FRUSTUM* frustum, int* outVisibleLeaves, Action&& action) {
-  const zarn::CountedRef<const Tree> tree = zarn::octree::FindTree(handle);
+  const std::shared_ptr<const Tree> tree = zarn::octree::FindTree(handle);
   if (!tree || !frustum) return -1;
   const int visible = zarn::octree::VisibleLeaves(*tree, *frustum, [&](const Node& n) {
     if (n.triangleCount > 0) action(*tree, n);
@@ -129,7 +129,7 @@ ZARN_EXPORT int ZARN_CALL Draw_OctreeFill(int /*tree*/, OCTREE_LEAF_RANGE* outLe
 
 ZARN_EXPORT int ZARN_CALL Get_OctreeNodeVERT(int tree, int nodeId, ZARN_VERTEX2* out,
                                              int* outVertexCount) {
-  const zarn::CountedRef<const Tree> t = zarn::octree::FindTree(tree);
+  const std::shared_ptr<const Tree> t = zarn::octree::FindTree(tree);
   if (!t || !outVertexCount) return -1;
   if (nodeId >= 0 && static_cast<std::size_t>(nodeId) < t->nodes.size()) {
     const Node& n = t->nodes[static_cast<std::size_t>(nodeId)];
@@ -148,7 +148,7 @@ ZARN_EXPORT int ZARN_CALL Free_Octree(int tree) {
 
 ZARN_EXPORT int ZARN_CALL Octree_CollisionSphere(int tree, VECTOR* centre, float radius,
                                                  int* outTrianglesTested) {
-  const zarn::CountedRef<const Tree> t = zarn::octree::FindTree(tree);
+  const std::shared_ptr<const Tree> t = zarn::octree::FindTree(tree);
   if (!t) return 0;
   int tested = 0;
   const bool hit = zarn::octree::LeavesHolding(*t, *centre, &tested, [&](const Node& n) {
@@ -161,7 +161,7 @@ ZARN_EXPORT int ZARN_CALL Octree_CollisionSphere(int tree, VECTOR* centre, float
 
 ZARN_EXPORT int ZARN_CALL Octree_CollisionEllipsoid(int tree, VECTOR* position, VECTOR* radii,
                                                     VECTOR* velocity, int* outTrianglesTested) {
-  const zarn::CountedRef<const Tree> t = zarn::octree::FindTree(tree);
+  const std::shared_ptr<const Tree> t = zarn::octree::FindTree(tree);
   if (!t) return 0;
   const VECTOR probe{position->x + radii->x, position->y + radii->y, position->z + radii->z};
   int tested = 0;
@@ -174,7 +174,7 @@ ZARN_EXPORT int ZARN_CALL Octree_CollisionEllipsoid(int tree, VECTOR* position, 
 
 ZARN_EXPORT int ZARN_CALL Octree_CollisionSphereSliding(int tree, VECTOR* centre, float radius,
                                                         VECTOR* out, int* outTrianglesTested) {
-  const zarn::CountedRef<const Tree> t = zarn::octree::FindTree(tree);
+  const std::shared_ptr<const Tree> t = zarn::octree::FindTree(tree);
   if (!t) return 0;
   COLLISION_STATE state{};
   state.position = *centre;

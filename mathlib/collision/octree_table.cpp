@@ -9,7 +9,7 @@ namespace zarn::octree {
 namespace {
 
 struct Table {
-  std::array<CountedRef<const Tree>, kMaxTrees> trees;
+  std::array<std::shared_ptr<const Tree>, kMaxTrees> trees;
   int nextHandle = 0;  // handles are never reused, so this only grows
   LastBuild last;
 };
@@ -31,7 +31,7 @@ void ForgetTrees() {
 
 bool HandleAvailable() noexcept { return TheTable().nextHandle < kMaxTrees; }
 
-int AddTree(CountedRef<const Tree> tree) noexcept {
+int AddTree(std::shared_ptr<const Tree> tree) noexcept {
   Table& t = TheTable();
   if (!tree || t.nextHandle >= kMaxTrees) return -1;
   LastBuild last;
@@ -49,7 +49,7 @@ int AddTree(CountedRef<const Tree> tree) noexcept {
   return handle;
 }
 
-CountedRef<const Tree> FindTree(int handle) noexcept {
+std::shared_ptr<const Tree> FindTree(int handle) noexcept {
   if (handle < 0 || handle >= kMaxTrees) return {};
   return TheTable().trees[static_cast<std::size_t>(handle)];
 }

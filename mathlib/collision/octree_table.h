@@ -11,7 +11,7 @@ namespace zarn::octree {
 // The last build's tables, as Draw_OctreeFill hands them out.
 struct LastBuild {
   std::vector<OCTREE_LEAF_RANGE> leafTable;  // by node id
-  CountedRef<const VertexStore> store;
+  std::shared_ptr<const VertexStore> store;
   int leafCount = 0;
   bool held = false;
 };
@@ -21,11 +21,11 @@ bool HandleAvailable() noexcept;
 
 // Takes the next handle for the tree and makes it the last build (its tables replace the
 // previous ones). -1 when no handle is left or memory runs out; nothing changes then.
-int AddTree(CountedRef<const Tree> tree) noexcept;
+int AddTree(std::shared_ptr<const Tree> tree) noexcept;
 
 // The tree of a live handle, or null. Walks hold the reference, so an engine callback that
 // frees the tree mid-walk cannot pull it from under them.
-CountedRef<const Tree> FindTree(int handle) noexcept;
+std::shared_ptr<const Tree> FindTree(int handle) noexcept;
 
 // Releases the tree of a live handle; false when the handle is not live.
 bool ReleaseTree(int handle) noexcept;

@@ -29,16 +29,10 @@ ZARN_EXPORT float ZARN_CALL FastSqrt2(float x) { return zarn::TableSqrt(x); }
 ZARN_EXPORT float ZARN_CALL fSqrt(float x) { return std::sqrt(x); }
 
 ZARN_EXPORT float ZARN_CALL FastSin(float x) { return F(std::sin(D(x))); }
-// Second export name (the Windows definition file maps it to the same routine).
-#if !defined(_WIN32)
-extern "C" ZARN_API float fSin(float x) __attribute__((alias("FastSin")));
-#endif
+ZARN_EXPORT_ALIAS(float, fSin, FastSin, (float x))
 
 ZARN_EXPORT float ZARN_CALL FastCos(float x) { return F(std::cos(D(x))); }
-// Second export name (the Windows definition file maps it to the same routine).
-#if !defined(_WIN32)
-extern "C" ZARN_API float fCos(float x) __attribute__((alias("FastCos")));
-#endif
+ZARN_EXPORT_ALIAS(float, fCos, FastCos, (float x))
 
 ZARN_EXPORT float ZARN_CALL Fast_Sin2(float x) { return zarn::TableSin(x); }
 ZARN_EXPORT float ZARN_CALL Fast_Cos2(float x) { return zarn::TableCos(x); }

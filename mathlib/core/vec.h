@@ -7,7 +7,6 @@
 
 namespace zarn {
 
-inline VECTOR Vec(float x, float y, float z) { return VECTOR{x, y, z}; }
 inline VECTOR operator+(VECTOR a, VECTOR b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline VECTOR operator-(VECTOR a, VECTOR b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline VECTOR operator-(VECTOR a) { return {-a.x, -a.y, -a.z}; }

@@ -70,10 +70,7 @@ ZARN_EXPORT float ZARN_CALL fDotProduct(const VECTOR* a, const VECTOR* b) {
 ZARN_EXPORT float ZARN_CALL VECTOR_DotProduct(const VECTOR* a, const VECTOR* b) {
   return static_cast<float>(Dot3(*a, *b));
 }
-// Second export name (the Windows definition file maps it to the same routine).
-#if !defined(_WIN32)
-extern "C" ZARN_API float Vec3Dot(const VECTOR* a, const VECTOR* b) __attribute__((alias("VECTOR_DotProduct")));
-#endif
+ZARN_EXPORT_ALIAS(float, Vec3Dot, VECTOR_DotProduct, (const VECTOR* a, const VECTOR* b))
 
 ZARN_EXPORT void ZARN_CALL VECTOR_CrossProduct(const VECTOR* a, const VECTOR* b, VECTOR* out) {
   *out = CrossOf(*a, *b);

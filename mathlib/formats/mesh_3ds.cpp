@@ -28,16 +28,6 @@ uint8_t ColorByte(float f) {
   return static_cast<uint8_t>(std::lround(f * 255.0f));
 }
 
-// Material indices by name, so a face-material chunk finds the first material of its name in
-// logarithmic time however many materials and face lists a file holds.
-// (Types of this file keep the containers' code private to the library.)
-struct MaterialIndex {
-  int32_t value;
-  bool operator<(const MaterialIndex& other) const { return value < other.value; }
-};
-struct MaterialIndices {
-  std::set<MaterialIndex> indices;
-};
 
 class Reader3ds {
  public:
@@ -97,7 +87,7 @@ class Reader3ds {
       }
       case 0xAFFF:
         model_.materials.emplace_back();
-        byName_[std::string()].indices.insert({int32_t(model_.materials.size() - 1)});
+        byName_[std::string()].insert(int32_t(model_.materials.size() - 1));
         ReadChildren(data, end, Level::kMaterial, depth + 1);
         return end;
       case 0x4000: {
@@ -138,10 +128,10 @@ class Reader3ds {
   void Rename(int32_t index, std::string name) {
     MeshMaterial& m = model_.materials[size_t(index)];
     if (auto it = byName_.find(m.name); it != byName_.end()) {
-      it->second.indices.erase({index});
-      if (it->second.indices.empty()) byName_.erase(it);
+      it->second.erase(index);
+      if (it->second.empty()) byName_.erase(it);
     }
-    byName_[name].indices.insert({index});
+    byName_[name].insert(index);
     m.name = std::move(name);
   }
 
@@ -199,8 +189,8 @@ class Reader3ds {
       case 0x4130: {
         const std::string_view name = FixedName(file_.Slice(data, size));
         o.materialIndex = -1;
-        if (auto it = byName_.find(name); it != byName_.end() && !it->second.indices.empty()) {
-          o.materialIndex = it->second.indices.begin()->value;
+        if (auto it = byName_.find(name); it != byName_.end() && !it->second.empty()) {
+          o.materialIndex = *it->second.begin();
           if (!model_.materials[size_t(o.materialIndex)].textureFile.empty()) o.hasTexture = true;
         }
         return end;
@@ -228,7 +218,9 @@ class Reader3ds {
   ByteReader file_;
   MeshModel& model_;
   void (*warn_)();
-  std::map<std::string, MaterialIndices, std::less<>> byName_;
+  // Material indices by name, so a face-material chunk finds the first material of its name in
+  // logarithmic time however many materials and face lists a file holds.
+  std::map<std::string, std::set<int32_t>, std::less<>> byName_;
   bool damaged_ = false;
 };
 

@@ -28,17 +28,12 @@ uint8_t WithMs3d(const char* path, Body body) {
 
 // The texture-name copies addressed by material records. One copy per distinct name lives until
 // the library is unloaded, so addresses stay valid and repeated calls do not add memory.
-// (A type of this file keeps the set's code private to the library.)
-struct NameCopy {
-  std::string text;
-  bool operator<(const NameCopy& other) const { return text < other.text; }
-};
-
 int32_t TextureNameAddress(std::string_view name) {
-  static std::set<NameCopy> copies;
-  const auto it = copies.insert(NameCopy{std::string(name)}).first;
+  static std::set<std::string, std::less<>> copies;
+  auto it = copies.find(name);
+  if (it == copies.end()) it = copies.emplace(name).first;
   if constexpr (sizeof(void*) == 4) {
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(it->text.c_str()));
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(it->c_str()));
   } else {
     return 0;  // a 64-bit address does not fit; GetMSD3_Texture hands out the name
   }

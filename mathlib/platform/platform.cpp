@@ -95,14 +95,6 @@ uint64_t ReadTimeStampCounter() {
 #endif
 }
 
-bool HasCpuid() {
-#if ZARN_X86
-  return __get_cpuid_max(0, nullptr) != 0;
-#else
-  return false;
-#endif
-}
-
 void Cpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]) {
   regs[0] = regs[1] = regs[2] = regs[3] = 0;
 #if ZARN_X86
@@ -115,15 +107,6 @@ void Cpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]) {
 #else
   (void)leaf;
   (void)subleaf;
-#endif
-}
-
-void SleepMilliseconds(uint32_t ms) {
-#if defined(_WIN32)
-  Sleep(ms);
-#else
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
 #endif
 }
 

@@ -23,11 +23,7 @@ int64_t PerformanceFrequency();
 
 // Processor time-stamp counter and CPUID (zeros where the processor has neither).
 uint64_t ReadTimeStampCounter();
-bool HasCpuid();
 void Cpuid(uint32_t leaf, uint32_t subleaf, uint32_t regs[4]);  // eax, ebx, ecx, edx
-
-// Sleeps the calling thread (used while measuring the clock rate).
-void SleepMilliseconds(uint32_t ms);
 
 }  // namespace zarn::platform
 
@@ -38,6 +34,5 @@ namespace zarn {
 // terrain and textures for the same seed, whatever the host C library's rand() does.
 int Rand();
 void SRand(uint32_t seed);
-inline constexpr int kRandMax = 32767;
 
 }  // namespace zarn

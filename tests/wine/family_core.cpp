@@ -41,7 +41,7 @@ ZARN_WINE_FAMILY(core) {
   VECTOR v{3, 0, 4};
   if (normalize) {
     c.Near(normalize(&v), 5.0, 0, "VECTOR_Normalize length");
-    c.Near(v.z, 0.8, 0, "VECTOR_Normalize in place");
+    c.Near(v.z, 0.8f, 0, "VECTOR_Normalize in place");  // the float nearest 0.8
   }
 
   // The 4x4 product exists only under its decorated name; out may be an input.

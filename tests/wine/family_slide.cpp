@@ -11,9 +11,10 @@ ZARN_VERTEX2 V(float x, float y, float z) { return {x, y, z, 0, 0, 0, 0, 0, 0, 0
 }  // namespace
 
 ZARN_WINE_FAMILY(slide) {
-  // The wall x = 10, facing -x, as two triangles.
-  ZARN_VERTEX2 wall[6] = {V(10, -50, -50), V(10, -50, 50), V(10, 50, 50),
-                          V(10, -50, -50), V(10, 50, 50),  V(10, 50, -50)};
+  // The wall x = 10 facing -x, towards the sphere: the library's normal is (t2 - t1) x (t1 - t0),
+  // so the corners run y-first. A wall wound the other way is a back face and is passed through.
+  ZARN_VERTEX2 wall[6] = {V(10, -50, -50), V(10, 50, -50), V(10, 50, 50),
+                          V(10, -50, -50), V(10, 50, 50),  V(10, -50, 50)};
 
   auto slide = c.Bind<void(__stdcall*)(VECTOR*, COLLISION_STATE*, VECTOR*, ZARN_VERTEX2*, int)>(
       "CollisionEllipsoidVERTEX2");
