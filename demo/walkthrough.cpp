@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ZarnMathLIB.h"
 #include "demo_level.h"
+#include "level_arrays.h"
 #include "library_binding.h"
 #include "view.h"
 
@@ -24,18 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double MicrosecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-
-std::vector<uint8_t> ReadHeader(const std::string& path, size_t bytes) {
-  std::vector<uint8_t> h(bytes, 0);
-  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(h.data()), static_cast<std::streamsize>(bytes));
-  return h;
-}
-
-int32_t Int32At(const std::vector<uint8_t>& h, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, h.data() + offset, 4);
-  return v;
 }
 
 int32_t g_visible = 0;
@@ -63,35 +51,6 @@ using Md2LoadFn = uint8_t(ZARN_CALL*)(const char*);
 using Md2MeshFn = uint8_t(ZARN_CALL*)(int32_t, ZARN_VERTEX*, int32_t*);
 using Md2BlendFn = uint8_t(ZARN_CALL*)(float, const ZARN_VERTEX*, const ZARN_VERTEX*, ZARN_VERTEX*, int32_t, BBOX*);
 using Md2FreeFn = uint8_t(ZARN_CALL*)();
-
-struct Level {
-  std::vector<Q3BSP_VERTEX> vertices;
-  std::vector<Q3BSP_FACE> faces;
-  std::vector<Q3BSP_LEAF> leaves;
-  std::vector<int32_t> leafFaces;
-  std::vector<Q3BSP_NODE> nodes;
-  std::vector<Q3BSP_PLANE> planes;
-  std::vector<uint8_t> visibility;
-  std::vector<int32_t> patchNumbers;
-  std::vector<VECTOR> entities;
-  int32_t patchCount = 0;
-  int32_t entityCount = 0;
-
-  // Sized from the file's lump table, as the engine sizes its arrays before the load.
-  explicit Level(const std::string& path) {
-    const std::vector<uint8_t> h = ReadHeader(path, 8 + 17 * 8);
-    auto length = [&h](int lump) { return static_cast<size_t>(std::max(Int32At(h, 12 + lump * 8), 0)); };
-    vertices.resize(length(10) / 44);
-    faces.resize(length(13) / 104);
-    leaves.resize(length(4) / 48);
-    leafFaces.resize(length(5) / 4);
-    nodes.resize(length(3) / 36);
-    planes.resize(length(2) / 16);
-    visibility.resize(length(16));
-    patchNumbers.resize(faces.size());
-    entities.resize(length(0) / 8 + 1);  // an origin line takes at least 8 characters
-  }
-};
 
 }  // namespace
 
@@ -137,12 +96,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("  %s\n", choice.description.c_str());
-  Level level(choice.path);
+  walkthrough::LevelArrays level(choice.path);
   auto t0 = Clock::now();
-  const uint8_t loaded = info(choice.path.c_str(), level.vertices.data(), level.faces.data(), level.leaves.data(),
-                              level.leafFaces.data(), level.nodes.data(), level.planes.data(), level.visibility.data(),
-                              1, 8, &level.patchCount, level.patchNumbers.data(), &level.entityCount,
-                              level.entities.data());
+  const uint8_t loaded = level.Load(info, choice.path, 1, 8);
   const double loadUs = MicrosecondsSince(t0);
   if (!loaded) {
     std::printf("  GetQ3BSP_INFO failed on %s\n", choice.path.c_str());
@@ -289,8 +245,8 @@ int main(int argc, char** argv) {
   // 7. Two MD2 key frames blended into the vertex array the renderer draws.
   std::printf("\n7. MD2 animation\n");
   if (md2Loaded && md2Mesh && md2Blend) {
-    const std::vector<uint8_t> h = ReadHeader(md2Path, 68);
-    const int32_t triangles = Int32At(h, 32), frames = Int32At(h, 40);
+    const std::vector<uint8_t> h = walkthrough::ReadHeader(md2Path, 68);
+    const int32_t triangles = walkthrough::Int32At(h, 32), frames = walkthrough::Int32At(h, 40);
     const size_t vertexCount = static_cast<size_t>(std::max(triangles, 0)) * 3;
     std::vector<ZARN_VERTEX> from(vertexCount), to(vertexCount), out(vertexCount);
     int32_t n0 = 0, n1 = 0;

@@ -2,19 +2,15 @@
 # and by tests/fuzz/ (the same targets replaying their kept inputs in every test build).
 #
 # A library target links the static library. A program's target compiles that program's parser
-# sources itself, because the fuzz build leaves the programs (and their widgets) out.
+# sources itself (the updater's list is in updater.cmake), because the fuzz build leaves the
+# programs (and their widgets) out.
 set(ZARN_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB ZARN_FUZZ_SOURCES CONFIGURE_DEPENDS ${ZARN_FUZZ_DIR}/*_fuzz.cpp)
 
 function(zarn_fuzz_target_inputs exe name)
   if(name MATCHES "^updater_")
-    find_package(Qt6 REQUIRED COMPONENTS Core)
-    target_sources(${exe} PRIVATE
-      ${PROJECT_SOURCE_DIR}/updater/core/settings.cpp
-      ${PROJECT_SOURCE_DIR}/updater/core/version_record.cpp
-      ${PROJECT_SOURCE_DIR}/updater/core/display_text.cpp)
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/updater)
-    target_link_libraries(${exe} PRIVATE Qt6::Core)
+    include(${ZARN_FUZZ_DIR}/updater.cmake)
+    zarnx_fuzz_updater_inputs(${exe} ${name})
   elseif(name MATCHES "^runefold_")
     find_package(Qt6 REQUIRED COMPONENTS Core)
     target_sources(${exe} PRIVATE

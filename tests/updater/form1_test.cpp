@@ -1,5 +1,6 @@
 // The window on Qt's offscreen platform, against the loopback server: what the user sees in
-// each situation, and that only a completed, size- and signature-checked file is ever started.
+// each situation, and that only a completed download whose size and SHA-256 the maker signed is
+// ever started, and only while the file still holds exactly those bytes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <limits>
+
 #include "core/display_text.h"
+#include "core/ini_text.h"
 #include "ui/form1.h"
 #include "update_site.h"
 
@@ -20,15 +24,30 @@ using test::SiteTest;
 
 class Window : public SiteTest {
  protected:
-  std::unique_ptr<Form1> Open(const std::string& engine = ZARNX_ENGINE_PATH) {
+  UpdaterPlaces Places() const {
+    UpdaterPlaces places;
+    places.programFolder = AppFolder();
+    places.settingsFile = AppFolder() / "ZarnXUpdateManager.ini";
+    places.downloadFolder = AppFolder();
+    return places;
+  }
+  UpdaterSettings Settings(const std::string& engine = ZARNX_ENGINE_PATH) {
     UpdaterSettings settings;
     settings.updateUrl = Site().Url("ok");
-    settings.publicKey = Site().PublicKeyText();
+    settings.publicKeys = {Site().Keys().publicKey};
     settings.engineComponent = engine;
     settings.limits = test::QuickLimits();
+    settings.extraCaFile = Server().CaFile().string();
+    return settings;
+  }
+  std::unique_ptr<Form1> Open(const std::string& engine = ZARNX_ENGINE_PATH) {
+    return Open(Settings(engine), Places());
+  }
+  std::unique_ptr<Form1> Open(const UpdaterSettings& settings, const UpdaterPlaces& places) {
     Form1::Hooks hooks;
     hooks.confirmUpdate = [this](const QString& title, const QString& text) {
       prompts.push_back(title + "|" + text);
+      if (whileAsking) whileAsking();
       return answer;
     };
     hooks.startSetup = [this](const std::filesystem::path& file) {
@@ -36,16 +55,22 @@ class Window : public SiteTest {
       return true;
     };
     hooks.beep = [this] { ++beeps; };
-    auto form = std::make_unique<Form1>(settings, AppFolder(), hooks);
+    hooks.warn = [this](const QString&, const QString& text) { warnings.push_back(text); };
+    auto form = std::make_unique<Form1>(settings, places, hooks);
     form->show();
     return form;
   }
 
-  // A record offering `version`, its setup file served through `mode`.
-  void Offer(float version, std::size_t size, const std::string& mode = "ok",
-             const std::string& name = "setup.exe") {
-    Site().PutFile(name, test::Pattern(size, static_cast<unsigned>(size)));
-    Site().PutRecord(MakeVersionRecord(version, Site().Url(mode, name), static_cast<std::int32_t>(size)));
+  // A signed record offering `version`, its setup file served through `mode`.
+  std::vector<std::uint8_t> Offer(float version, std::size_t size, const std::string& mode = "ok",
+                                  const std::string& name = "setup.exe") {
+    return Site().Offer(version, size, mode, name);
+  }
+  // Only the files of the updater itself, which the download folder shares.
+  std::set<std::string> Downloads() {
+    auto names = test::ListFolder(AppFolder());
+    names.erase("ZarnXUpdateManager.ini");
+    return names;
   }
 
   static void WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
@@ -70,7 +95,9 @@ class Window : public SiteTest {
   static QWidget* Control(Form1& form, const char* name) { return form.findChild<QWidget*>(name); }
 
   bool answer = true;
+  std::function<void()> whileAsking;  // runs while the offer is on screen
   std::vector<QString> prompts;
+  std::vector<QString> warnings;
   std::vector<std::filesystem::path> started;
   int beeps = 0;
 };
@@ -108,16 +135,21 @@ TEST_F(Window, Downloads5000BytesAndStartsTheFileOnClose) {
   EXPECT_EQ(Text(*form, "Text2"), CompletionText(QString::fromStdString(saved.string())));
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
   EXPECT_TRUE(Button(*form, "Command3")->isVisible());
-  EXPECT_TRUE(Button(*form, "Command2")->isEnabled());
+  EXPECT_FALSE(Button(*form, "Command2")->isEnabled());  // nothing to cancel any more
   EXPECT_TRUE(Control(*form, "Frame2")->isEnabled());
   EXPECT_EQ(Control(*form, "Text1")->width(), Control(*form, "Picture2")->width());
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(test::ReadFile(saved).size(), 5000u);
   EXPECT_TRUE(form->Downloaded());
+  // The statement's serial is remembered, so older statements are refused from now on.
+  EXPECT_EQ(IniValue(test::ReadText(AppFolder() / "ZarnXUpdateManager.ini"), "State", "HighestSerial"),
+            "100");
 
   form->close();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], saved);
+  EXPECT_TRUE(form->StartedSetup());
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(Window, ExactMultipleOf1024AndBlankPaddedName) {
@@ -126,7 +158,7 @@ TEST_F(Window, ExactMultipleOf1024AndBlankPaddedName) {
   Check(*form);
   EXPECT_EQ(Text(*form, "Label5"), "4 kb");
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
-  EXPECT_EQ(test::ListFolder(AppFolder()), std::set<std::string>{"setup203.exe"});
+  EXPECT_EQ(Downloads(), std::set<std::string>{"setup203.exe"});
   EXPECT_EQ(test::ReadFile(AppFolder() / "setup203.exe").size(), 4096u);
 }
 
@@ -152,7 +184,8 @@ TEST_F(Window, DecliningTheOfferDownloadsNothing) {
   EXPECT_TRUE(Control(*form, "Frame2")->isEnabled());
   EXPECT_EQ(Text(*form, "Label11"), "");
   EXPECT_FALSE(Button(*form, "Command3")->isVisible());  // EXIT keeps its state
-  EXPECT_TRUE(test::ListFolder(AppFolder()).empty());
+  EXPECT_FALSE(Button(*form, "Command2")->isEnabled());
+  EXPECT_TRUE(Downloads().empty());
 }
 
 TEST_F(Window, AbsentEngineCountsAsVersionZero) {
@@ -166,23 +199,25 @@ TEST_F(Window, AbsentEngineCountsAsVersionZero) {
 
 TEST_F(Window, NoServerMeansNoInternetConnection) {
   // The settings name a loopback port where nothing listens.
-  UpdaterSettings settings;
+  UpdaterSettings settings = Settings();
   settings.updateUrl = "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/";
-  settings.publicKey = Site().PublicKeyText();
-  settings.limits = test::QuickLimits();
-  auto form = std::make_unique<Form1>(settings, AppFolder());
-  form->show();
+  auto form = Open(settings, Places());
   Check(*form);
   EXPECT_EQ(Text(*form, "Label13"), "NO INTERNET CONNECTION FOUND");
   EXPECT_TRUE(Button(*form, "Command3")->isVisible());
 }
 
-TEST_F(Window, MissingKeyMeansNothingIsChecked) {
-  auto form = std::make_unique<Form1>(UpdaterSettings{}, AppFolder());
-  form->show();
+TEST_F(Window, NotConfiguredSaysWhichFileAndWhatIsWrong) {
+  const UpdaterPlaces places = Places();
+  test::WriteText(places.settingsFile, "[Settings]\nUpdateURL=http://updates.example/z\nPublicKey=abc\n");
+  auto form = Open(LoadUpdaterSettings(places), places);
   Check(*form);
   EXPECT_EQ(Text(*form, "Label13"), "UPDATER NOT CONFIGURED");
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
+  const QString text = Text(*form, "Text2");
+  EXPECT_TRUE(text.contains(QString::fromStdString(places.settingsFile.string()))) << text.toStdString();
+  EXPECT_TRUE(text.contains("UpdateURL \"http://updates.example/z\" is not an https address"));
+  EXPECT_TRUE(text.contains("PublicKey holds \"abc\"")) << text.toStdString();
 }
 
 TEST_F(Window, CancelThenASecondDownloadRunsToTheEnd) {
@@ -195,7 +230,8 @@ TEST_F(Window, CancelThenASecondDownloadRunsToTheEnd) {
   WaitUntil([&] { return !form->IsBusy(); });
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOADING CANCEL..");
   EXPECT_FALSE(form->Downloaded());
-  EXPECT_TRUE(test::ListFolder(AppFolder()).empty());
+  EXPECT_FALSE(Button(*form, "Command2")->isEnabled());
+  EXPECT_TRUE(Downloads().empty());
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
 
   Check(*form);
@@ -219,12 +255,13 @@ TEST_F(Window, ClosingAfterACancelOrDuringADownloadStartsNothing) {
     }
     form->close();
     EXPECT_TRUE(started.empty()) << cancelFirst;
-    EXPECT_TRUE(test::ListFolder(AppFolder()).empty()) << cancelFirst;
+    EXPECT_TRUE(Downloads().empty()) << cancelFirst;
   }
 }
 
-// Hostile servers and records: nothing is started, nothing is written outside (or inside) the
-// updater's folder, and the window names the state.
+// Hostile servers, records and statements, over plain http on loopback and over TLS: nothing is
+// started, nothing is written outside (or inside) the updater's folder, the window names the
+// state, and a refused download never shows a full progress bar.
 TEST_F(Window, HostileUpdatesStartNothing) {
   struct Case {
     const char* what;
@@ -232,50 +269,62 @@ TEST_F(Window, HostileUpdatesStartNothing) {
     QString label13;
     QString label11;
   };
-  const auto offer = [](float version, const std::string& url, std::int32_t size, bool sign = true) {
+  // A signed record for a 5000-byte setup file; `url` empty: the setup served as it is.
+  const auto offer = [](float version, const std::string& url, std::int32_t size,
+                        test::SignOptions options = {}) {
     return [=](test::UpdateSite& site) {
-      site.PutFile("setup.exe", test::Pattern(5000));
-      site.PutRecord(MakeVersionRecord(version, url.empty() ? site.Url("ok", "setup.exe") : url, size), sign);
+      const auto setup = test::Pattern(5000);
+      site.PutFile("setup.exe", setup);
+      site.PutSignedRecord(MakeVersionRecord(version, url.empty() ? site.Url("ok", "setup.exe") : url, size),
+                           setup, options);
     };
   };
   const auto setupVia = [](const std::string& mode) {
-    return [=](test::UpdateSite& site) {
-      site.PutFile("setup.exe", test::Pattern(5000));
-      site.PutRecord(MakeVersionRecord(1.5f, site.Url(mode, "setup.exe"), 5000));
-    };
+    return [=](test::UpdateSite& site) { site.Offer(1.5f, 5000, mode); };
   };
+  const KeyPair stranger = GenerateKeyPair();
   const Case cases[] = {
       {"record missing", [](test::UpdateSite&) {}, "UPDATE SERVER ERROR", ""},
-      {"record unsigned", offer(1.5f, "", 5000, false), "UPDATE NOT TRUSTED", ""},
-      {"record signed by a stranger",
-       [&](test::UpdateSite& site) {
-         offer(1.5f, "", 5000)(site);
-         const auto bytes = EncodeVersionRecord(MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000));
-         const Signature foreign = SignBytes(bytes, GenerateKeyPair().secretKey);
-         site.PutSignature(kVersionFileName, {foreign.begin(), foreign.end()});
-       },
-       "UPDATE NOT TRUSTED", ""},
       {"record short", [](test::UpdateSite& site) { site.PutFile(kVersionFileName, test::Pattern(200)); },
-       "NO UPDATE AVAILABLE", ""},
-      {"rollback", offer(0.9f, "", 5000), "NO UPDATE AVAILABLE", ""},
-      {"negative size", offer(1.5f, "", -5000), "UPDATE RECORD INVALID", ""},
-      {"huge size", offer(1.5f, "", 0x7FFFFFFF), "UPDATE RECORD INVALID", ""},
+       "UPDATE RECORD INVALID", ""},
+      {"record without a signed statement",
+       [](test::UpdateSite& site) { site.PutRecord(MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000)); },
+       "UPDATE NOT TRUSTED", ""},
+      {"record with only the old single signature", [](test::UpdateSite& site) {
+         const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
+         site.PutRecord(record);
+         const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().secretKey);
+         site.PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
+       }, "UPDATE NOT TRUSTED", ""},
+      {"statement signed by a stranger", offer(1.5f, "", 5000, test::SignOptions().SignedBy(stranger.secretKey)),
+       "UPDATE NOT TRUSTED", ""},
+      {"current record with an older statement (mix and match)", [](test::UpdateSite& site) {
+         site.Offer(1.2f, 5000);
+         site.PutRecord(MakeVersionRecord(2.0f, site.Url("ok", "setup.exe"), 5000));
+       }, "UPDATE NOT TRUSTED", ""},
+      {"statement expired (freeze)", offer(1.5f, "", 5000, test::SignOptions().ExpiresIn(-60)), "UPDATE RECORD EXPIRED", ""},
+      {"statement below the remembered serial (replay)", offer(1.5f, "", 5000, test::SignOptions().Serial(99)),
+       "UPDATE RECORD OUTDATED", ""},
+      {"signed rollback below the installed version", offer(0.9f, "", 5000), "NO UPDATE AVAILABLE", ""},
+      {"infinite version", offer(std::numeric_limits<float>::infinity(), "", 5000), "UPDATE RECORD INVALID", ""},
+      {"negative size", offer(1.5f, "", -5000), "UPDATE NOT TRUSTED", ""},
+      {"huge size", offer(1.5f, "", 0x7FFFFFFF), "UPDATE NOT TRUSTED", ""},
       {"traversal name", offer(1.5f, "http://127.0.0.1:1/..\\..\\evil.exe", 5000), "UPDATE RECORD INVALID", ""},
       {"absolute name", offer(1.5f, "C:\\Windows\\evil.exe", 5000), "UPDATE RECORD INVALID", ""},
+      {"the updater's own settings file", offer(1.5f, "http://127.0.0.1:1/zarnxupdatemanager.INI", 5000),
+       "UPDATE RECORD INVALID", ""},
+      {"the engine component's name", offer(1.5f, "http://127.0.0.1:1/libZarnXEngine.so", 5000),
+       "UPDATE RECORD INVALID", ""},
       {"setup address ftp", offer(1.5f, "ftp://127.0.0.1/setup.exe", 5000), "UPDATE RECORD INVALID", ""},
       {"setup address plain http elsewhere", offer(1.5f, "http://192.0.2.1/setup.exe", 5000),
        "UPDATE RECORD INVALID", ""},
       {"setup 404", [](test::UpdateSite& site) {
-         site.PutFile("setup.exe.sig", test::Pattern(64), false);
-         site.PutRecord(MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000));
+         site.Offer(1.5f, 5000);
+         site.Remove("setup.exe");
        }, "", "DOWNLOAD FAILED.."},
-      {"setup unsigned", [](test::UpdateSite& site) {
-         site.PutFile("setup.exe", test::Pattern(5000), false);
-         site.PutRecord(MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000));
-       }, "", "DOWNLOAD FAILED.."},
-      {"setup signature bad", [setupVia](test::UpdateSite& site) {
-         setupVia("ok")(site);
-         site.PutSignature("setup.exe", test::Pattern(64));
+      {"another validly made setup of the same size", [](test::UpdateSite& site) {
+         site.Offer(1.5f, 5000);
+         site.PutFile("setup.exe", test::Pattern(5000, 12345));
        }, "", "DOWNLOAD FAILED.."},
       {"setup stalls", setupVia("stall"), "", "DOWNLOAD FAILED.."},
       {"setup trickles", setupVia("trickle"), "", "DOWNLOAD FAILED.."},
@@ -287,25 +336,103 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       {"setup redirect to ftp", setupVia("toftp"), "", "DOWNLOAD FAILED.."},
       {"setup redirect off loopback", setupVia("away"), "", "DOWNLOAD FAILED.."},
   };
-  for (const auto& c : cases) {
-    SetUp();  // a fresh site and folder for each case
-    c.prepare(Site());
-    const auto rootBefore = test::ListFolder(Root());
-    auto form = Open();
-    Check(*form);
-    EXPECT_EQ(Text(*form, "Label13"), c.label13) << c.what;
-    EXPECT_EQ(Text(*form, "Label11"), c.label11) << c.what;
-    EXPECT_TRUE(Button(*form, "Command3")->isVisible()) << c.what;
-    EXPECT_FALSE(form->Downloaded()) << c.what;
-    if (!c.label11.isEmpty() || c.label13 != "NO UPDATE AVAILABLE") {
-      EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << c.what;
-      EXPECT_TRUE(Text(*form, "Text2").endsWith("Nothing will be started.")) << c.what;
+  for (const bool tls : {false, true}) {
+    const char* over = tls ? " (over TLS)" : " (plain http)";
+    for (const auto& c : cases) {
+      SetUp();  // a fresh site and folder for each case
+      Site().ServeOverTls(tls);
+      c.prepare(Site());
+      UpdaterSettings settings = Settings();
+      settings.highestSerial = 100;  // a statement with serial 100 was accepted before
+      const auto rootBefore = test::ListFolder(Root());
+      auto form = Open(settings, Places());
+      Check(*form);
+      EXPECT_EQ(Text(*form, "Label13"), c.label13) << c.what << over;
+      EXPECT_EQ(Text(*form, "Label11"), c.label11) << c.what << over;
+      EXPECT_TRUE(Button(*form, "Command3")->isVisible()) << c.what << over;
+      EXPECT_FALSE(Button(*form, "Command2")->isEnabled()) << c.what << over;
+      EXPECT_FALSE(form->Downloaded()) << c.what << over;
+      EXPECT_LT(Control(*form, "Text1")->width(), Control(*form, "Picture2")->width()) << c.what << over;
+      EXPECT_NE(Text(*form, "Label7"), "100%") << c.what << over;
+      if (!c.label11.isEmpty() || c.label13 != "NO UPDATE AVAILABLE") {
+        EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << c.what << over;
+        EXPECT_TRUE(Text(*form, "Text2").endsWith("Nothing will be started.")) << c.what << over;
+      }
+      form->close();
+      EXPECT_TRUE(started.empty()) << c.what << over;
+      EXPECT_TRUE(Downloads().empty()) << c.what << over;
+      EXPECT_EQ(test::ListFolder(Root()), rootBefore) << c.what << over;
     }
-    form->close();
-    EXPECT_TRUE(started.empty()) << c.what;
-    EXPECT_TRUE(test::ListFolder(AppFolder()).empty()) << c.what;
-    EXPECT_EQ(test::ListFolder(Root()), rootBefore) << c.what;
   }
+}
+
+// The signed setup file is swapped on the server while the offer waits for the user's answer.
+TEST_F(Window, SetupSwappedWhileTheOfferIsOnScreenIsRefused) {
+  Offer(1.5f, 50000);
+  whileAsking = [this] { Site().PutFile("setup.exe", test::Pattern(50000, 4242)); };
+  auto form = Open();
+  Check(*form);
+  EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD FAILED..");
+  EXPECT_TRUE(Text(*form, "Text2").contains("not the one the maker signed")) << Text(*form, "Text2").toStdString();
+  EXPECT_NE(Text(*form, "Label7"), "100%");
+  form->close();
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(Downloads().empty());
+}
+
+// Once 2.0 (serial 200) was seen, the older 1.2 statement (serial 100) is a replay, even though
+// 1.2 is above the installed 1.0.
+TEST_F(Window, OlderStatementAfterANewerOneIsAReplay) {
+  answer = false;
+  Site().Offer(2.0f, 5000, "ok", "setup.exe", test::SignOptions().Serial(200));
+  const UpdaterPlaces places = Places();
+  {
+    auto form = Open(Settings(), places);
+    Check(*form);
+    EXPECT_EQ(prompts.size(), 1u);
+  }
+  Site().Offer(1.2f, 5000, "ok", "setup.exe", test::SignOptions().Serial(100));
+  UpdaterSettings settings = Settings();
+  settings.highestSerial = LoadUpdaterSettings(places).highestSerial;  // as the next start reads it
+  EXPECT_EQ(settings.highestSerial, 200u);
+  auto form = Open(settings, places);
+  Check(*form);
+  EXPECT_EQ(Text(*form, "Label13"), "UPDATE RECORD OUTDATED");
+  EXPECT_TRUE(Text(*form, "Text2").contains("serial 100")) << Text(*form, "Text2").toStdString();
+  EXPECT_EQ(prompts.size(), 1u);
+}
+
+// The verified file is replaced in the folder before EXIT: the replacement is not started.
+TEST_F(Window, FileReplacedBeforeExitIsNotStarted) {
+  Offer(1.5f, 5000);
+  auto form = Open();
+  Check(*form);
+  ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  const std::filesystem::path saved = AppFolder() / "setup.exe";
+  std::filesystem::remove(saved);
+  test::WriteFile(saved, test::Pattern(5000, 666));
+  form->close();
+  EXPECT_TRUE(started.empty());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains("was replaced after it was checked")) << warnings[0].toStdString();
+  EXPECT_FALSE(form->StartedSetup());
+}
+
+// A system install: the program's folder is not written; downloads go to the user's cache.
+TEST_F(Window, SystemInstallDownloadsToTheUsersCache) {
+  Offer(1.5f, 5000);
+  UpdaterPlaces places = ChooseUpdaterPlaces(AppFolder() / "program", "ZarnXUpdateManager", false,
+                                             AppFolder() / "config", AppFolder() / "cache");
+  std::filesystem::create_directories(places.programFolder);
+  auto form = Open(Settings(), places);
+  Check(*form);
+  ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  EXPECT_TRUE(test::ListFolder(places.programFolder).empty());
+  EXPECT_EQ(test::ListFolder(places.downloadFolder), std::set<std::string>{"setup.exe"});
+  EXPECT_TRUE(std::filesystem::exists(places.settingsFile));  // the serial, in the user's file
+  form->close();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], places.downloadFolder / "setup.exe");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 
+#include "core/ini_text.h"
 #include "core/settings.h"
+#include "core/settings_files.h"
 #include "core/version_check.h"
 #include "update_site.h"
 
@@ -24,22 +28,142 @@ TEST(Settings, IniValuesReadLikeTheProfileCalls) {
   EXPECT_EQ(IniValue("", "Settings", "UpdateURL"), std::nullopt);
 }
 
-TEST(Settings, LoadsAddressKeyComponentAndLimits) {
-  QTemporaryDir dir;
-  const std::filesystem::path folder = dir.path().toStdString();
-  test::WriteFile(folder / "u.ini",
-                  test::Bytes("[Settings]\nUpdateURL=https://h/z\nPublicKey=abc\n"
-                              "EngineComponent=engine.so\nStallTimeout=5\nMinimumSpeed=-3\n"));
-  const auto settings = LoadUpdaterSettings(folder / "u.ini", folder);
-  EXPECT_EQ(settings.updateUrl, "https://h/z");
-  EXPECT_EQ(settings.publicKey, "abc");
-  EXPECT_EQ(settings.engineComponent, folder / "engine.so");
+TEST(Settings, SettingAValueKeepsEverythingElse) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"empty file", "", "[State]\nHighestSerial=7\n"},
+      {"no such section", "[Settings]\nA=1\n", "[Settings]\nA=1\n\n[State]\nHighestSerial=7\n"},
+      {"no final line feed", "[Settings]\nA=1", "[Settings]\nA=1\n\n[State]\nHighestSerial=7\n"},
+      {"replaced in place, case kept elsewhere", "; me\n[state]\n highestserial = 3 \nB=2\n",
+       "; me\n[state]\nHighestSerial=7\nB=2\n"},
+      {"added after the section's last line", "[State]\nB=2\n\n[Settings]\nA=1\n",
+       "[State]\nB=2\nHighestSerial=7\n\n[Settings]\nA=1\n"},
+      {"CR LF file stays CR LF", "[State]\r\nHighestSerial=3\r\n[X]\r\n",
+       "[State]\r\nHighestSerial=7\r\n[X]\r\n"},
+      {"CR LF file gets CR LF lines", "[Settings]\r\nA=1\r\n",
+       "[Settings]\r\nA=1\r\n\r\n[State]\r\nHighestSerial=7\r\n"},
+      {"section at the very end", "[Settings]\nA=1\n[State]", "[Settings]\nA=1\n[State]\nHighestSerial=7\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string after = SetIniValue(c.before, "State", "HighestSerial", "7");
+    EXPECT_EQ(after, c.after) << c.what;
+    EXPECT_EQ(IniValue(after, "State", "HighestSerial"), "7") << c.what;
+  }
+}
+
+TEST(Settings, Windows1252TextBecomesUtf8) {
+  EXPECT_EQ(SettingsTextToUtf8("plain"), "plain");
+  EXPECT_EQ(SettingsTextToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");              // already UTF-8
+  EXPECT_EQ(SettingsTextToUtf8("caf\xE9"), "caf\xC3\xA9");                  // é
+  EXPECT_EQ(SettingsTextToUtf8("\x80 \x9F"), "\xE2\x82\xAC \xC5\xB8");      // € Ÿ
+  EXPECT_EQ(SettingsTextToUtf8("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");        // overlong UTF-8 is not UTF-8
+}
+
+std::vector<std::string> ProblemsOf(const std::string& text, const std::string& fallback = "") {
+  return ParseUpdaterSettings(text, fallback, "/opt/zarnx").problems;
+}
+
+TEST(Settings, ProblemsNameWhatIsWrong) {
+  const std::string key = FormatPublicKey(GenerateKeyPair().publicKey);
+  const std::string good = "[Settings]\nUpdateURL=https://h/z\nPublicKey=" + key + "\n";
+  EXPECT_TRUE(ProblemsOf(good).empty());
+  struct Case {
+    std::string text;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"[Settings]\nPublicKey=" + key + "\n", "it names no update address (UpdateURL=)"},
+      {"[Settings]\nUpdateURL=http://h/z\nPublicKey=" + key + "\n",
+       "its UpdateURL \"http://h/z\" is not an https address"},
+      {"[Settings]\nUpdateURL=https://h/z\n", "it names no maker's key (PublicKey=)"},
+      {"[Settings]\nUpdateURL=https://h/z\nPublicKey= , \n", "it names no maker's key (PublicKey=)"},
+      {"[Settings]\nUpdateURL=https://h/z\nPublicKey=" + key + ",abc\n",
+       "its PublicKey holds \"abc\", which is not a key printed by zarnx-sign"},
+  };
+  for (const auto& c : cases) {
+    const auto problems = ProblemsOf(c.text);
+    ASSERT_EQ(problems.size(), 1u) << c.text;
+    EXPECT_EQ(problems[0], c.problem);
+  }
+  // A long hostile value is cut short and its control characters hidden.
+  const auto problems = ProblemsOf("[Settings]\nUpdateURL=ftp://" + std::string(200, 'x') + "\x1b[2J\n");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_LT(problems[0].size(), 120u);
+}
+
+TEST(Settings, KeysLimitsAndTheSystemFileBeneathTheUsers) {
+  const std::string a = FormatPublicKey(GenerateKeyPair().publicKey);
+  const std::string b = FormatPublicKey(GenerateKeyPair().publicKey);
+  const std::string system =
+      "[Settings]\nUpdateURL=https://system/z\nPublicKey=" + a + "\nEngineComponent=engine.so\n"
+      "CAFile=ca.pem\nDeadline=600\n[State]\nHighestSerial=50\n";
+  const std::string user = "[Settings]\nPublicKey=" + a + ", " + b + "\nStallTimeout=5\n"
+                           "MinimumSpeed=-3\n[State]\nHighestSerial=40\n";
+  const UpdaterSettings settings = ParseUpdaterSettings(user, system, "/opt/zarnx");
+  EXPECT_TRUE(settings.problems.empty());
+  EXPECT_EQ(settings.updateUrl, "https://system/z");
+  ASSERT_EQ(settings.publicKeys.size(), 2u);
+  EXPECT_EQ(FormatPublicKey(settings.publicKeys[1]), b);
+  EXPECT_EQ(settings.engineComponent, std::filesystem::path("/opt/zarnx/engine.so"));
+  EXPECT_EQ(settings.extraCaFile, "/opt/zarnx/ca.pem");
   EXPECT_EQ(settings.limits.stallSeconds, 5);
   EXPECT_EQ(settings.limits.minimumBytesPerSecond, TransferLimits{}.minimumBytesPerSecond);
+  EXPECT_EQ(settings.limits.deadlineSeconds, 600);
+  EXPECT_EQ(settings.highestSerial, 50u);  // the packager's floor holds
+  EXPECT_EQ(ParseUpdaterSettings("", "", "/").limits.deadlineSeconds, kDefaultDeadlineSeconds);
+}
 
-  const auto missing = LoadUpdaterSettings(folder / "absent.ini", folder);
-  EXPECT_EQ(missing.updateUrl, "");
-  EXPECT_TRUE(missing.engineComponent.empty());
+TEST(Settings, PortableCopyOrSystemInstall) {
+  const auto portable = ChooseUpdaterPlaces("/home/u/zarnx", "ZarnXUpdateManager", true,
+                                            "/home/u/.config", "/home/u/.cache");
+  EXPECT_EQ(portable.settingsFile, std::filesystem::path("/home/u/zarnx/ZarnXUpdateManager.ini"));
+  EXPECT_TRUE(portable.systemSettingsFile.empty());
+  EXPECT_EQ(portable.downloadFolder, std::filesystem::path("/home/u/zarnx"));
+
+  const auto system = ChooseUpdaterPlaces("/usr/lib/zarnx", "ZarnXUpdateManager", false,
+                                          "/home/u/.config", "/home/u/.cache");
+  EXPECT_EQ(system.settingsFile, std::filesystem::path("/home/u/.config/ZarnX/ZarnXUpdateManager.ini"));
+  EXPECT_EQ(system.systemSettingsFile, std::filesystem::path("/usr/lib/zarnx/ZarnXUpdateManager.ini"));
+  EXPECT_EQ(system.downloadFolder, std::filesystem::path("/home/u/.cache/ZarnX/ZarnXUpdateManager"));
+}
+
+TEST(Settings, FilesAreReadNamedInProblemsAndWrittenWhole) {
+  QTemporaryDir dir;
+  const std::filesystem::path root = dir.path().toStdString();
+  const auto places = ChooseUpdaterPlaces(root / "program", "ZarnXUpdateManager", false,
+                                          root / "config", root / "cache");
+  // Neither file: the problem names the user's file and the system's.
+  UpdaterSettings settings = LoadUpdaterSettings(places);
+  ASSERT_FALSE(settings.problems.empty());
+  EXPECT_EQ(settings.problems[0], "the file does not exist");
+  const std::string described = DescribeSettingsProblems(places, settings);
+  EXPECT_NE(described.find(places.settingsFile.string()), std::string::npos) << described;
+  EXPECT_NE(described.find(places.systemSettingsFile.string()), std::string::npos) << described;
+
+  const std::string key = FormatPublicKey(GenerateKeyPair().publicKey);
+  test::WriteText(places.systemSettingsFile,
+                  "[Settings]\nUpdateURL=https://h/z\nPublicKey=" + key + "\nCAFile=missing.pem\n");
+  settings = LoadUpdaterSettings(places);
+  ASSERT_EQ(settings.problems.size(), 1u);
+  EXPECT_NE(settings.problems[0].find("missing.pem"), std::string::npos);
+
+  // The state goes to the user's file, created on demand; its other lines stay.
+  ASSERT_TRUE(SaveHighestSerial(places.settingsFile, 1234));
+  EXPECT_EQ(test::ReadText(places.settingsFile), "[State]\nHighestSerial=1234\n");
+  test::WriteText(places.settingsFile, "; mine\n[State]\nHighestSerial=1\n");
+  ASSERT_TRUE(SaveHighestSerial(places.settingsFile, 99));
+  EXPECT_EQ(test::ReadText(places.settingsFile), "; mine\n[State]\nHighestSerial=99\n");
+  EXPECT_EQ(LoadUpdaterSettings(places).highestSerial, 99u);
+
+  // The download folder is made for the user alone.
+  ASSERT_TRUE(PrepareDownloadFolder(places.downloadFolder));
+  struct stat info {};
+  ASSERT_EQ(::stat(places.downloadFolder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(Settings, VersionFileAddressAddsTheFixedName) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include "core/digest.h"
 #include "core/setup_download.h"
 #include "update_site.h"
 
@@ -10,18 +16,20 @@ using test::SiteTest;
 
 class SetupDownload : public SiteTest {
  protected:
+  // A request for `name` expecting `size` bytes whose digest is that of `signedBytes`.
   DownloadRequest Request(const std::string& mode, std::int64_t size,
+                          const std::vector<std::uint8_t>& signedBytes,
                           const std::string& name = "setup.exe") {
     DownloadRequest request;
     request.url = Site().Url(mode, name);
     request.size = size;
     request.folder = AppFolder();
     request.fileName = name;
-    request.publicKey = Site().Keys().publicKey;
-    request.limits = test::QuickLimits();
+    request.digest = DigestOf(signedBytes);
+    request.options = test::QuickOptions();
     return request;
   }
-  DownloadReport Download(const DownloadRequest& request) {
+  static DownloadReport Download(const DownloadRequest& request) {
     DownloadProgress progress;
     return DownloadSetup(request, progress);
   }
@@ -29,29 +37,32 @@ class SetupDownload : public SiteTest {
 
 TEST_F(SetupDownload, SavesExactlySetupSizeBytesUnderTheRecordName) {
   for (const std::size_t size : {std::size_t{5000}, std::size_t{4096}, std::size_t{1},
-                                 std::size_t{300000}}) {
+                                 std::size_t{3000000}}) {
     const auto bytes = test::Pattern(size, static_cast<unsigned>(size));
     Site().PutFile("setup.exe", bytes);
-    const DownloadReport report = Download(Request("ok", static_cast<std::int64_t>(size)));
+    const DownloadReport report = Download(Request("ok", static_cast<std::int64_t>(size), bytes));
     ASSERT_EQ(report.outcome, DownloadOutcome::Completed) << size << ": " << report.reason;
     EXPECT_EQ(report.savedAs, AppFolder() / "setup.exe");
     EXPECT_EQ(test::ReadFile(report.savedAs), bytes) << size;
     EXPECT_EQ(test::ListFolder(AppFolder()), std::set<std::string>{"setup.exe"});
+    ASSERT_TRUE(report.file);
+    EXPECT_EQ(report.file->ConfirmUnchanged(), "");
+    // Verified bytes lose their write permission.
+    struct stat info {};
+    ASSERT_EQ(::stat(report.savedAs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    std::filesystem::remove(report.savedAs);
   }
 }
 
 TEST_F(SetupDownload, RefusedTransfersLeaveNoFileAndKeepAnOlderOne) {
   const auto bytes = test::Pattern(5000);
-  Site().PutFile("setup.exe", bytes);
-  Site().PutFile("unsigned.exe", bytes, false);
-  Site().PutFile("badsig.exe", bytes);
-  Site().PutSignature("badsig.exe", test::Pattern(64));
-  Site().PutFile("shortsig.exe", bytes);
-  Site().PutSignature("shortsig.exe", test::Pattern(63));
-  Site().PutFile("tampered.exe", bytes);
   auto changed = bytes;
   changed[4999] ^= 1;
-  Site().PutFile("tampered.exe", changed, false);  // keeps the old file's signature
+  const auto older = test::Pattern(5000, 77);  // another file of the same size
+  Site().PutFile("setup.exe", bytes);
+  Site().PutFile("tampered.exe", changed);
+  Site().PutFile("older.exe", older);
 
   struct Case {
     std::string mode;
@@ -59,11 +70,9 @@ TEST_F(SetupDownload, RefusedTransfersLeaveNoFileAndKeepAnOlderOne) {
     std::int64_t size;
   };
   const Case cases[] = {
-      {"ok", "missing.exe", 5000},     // 404 for the signature
-      {"ok", "unsigned.exe", 5000},    // no signature file
-      {"ok", "badsig.exe", 5000},      // signature by nobody
-      {"ok", "shortsig.exe", 5000},    // not a signature
+      {"ok", "missing.exe", 5000},     // 404
       {"ok", "tampered.exe", 5000},    // one bit changed after signing
+      {"ok", "older.exe", 5000},       // a validly made setup, but not the one signed
       {"ok", "setup.exe", 6000},       // shorter than SetupSize
       {"ok", "setup.exe", 4000},       // longer than SetupSize
       {"half", "setup.exe", 5000},
@@ -76,22 +85,77 @@ TEST_F(SetupDownload, RefusedTransfersLeaveNoFileAndKeepAnOlderOne) {
       {"toftp", "setup.exe", 5000},
       {"away", "setup.exe", 5000},
   };
-  const auto older = test::Bytes("an older, complete setup file");
+  const auto kept = test::Bytes("an older, complete setup file");
   for (const auto& c : cases) {
-    test::WriteFile(AppFolder() / c.name, older);
-    const DownloadReport report = Download(Request(c.mode, c.size, c.name));
+    test::WriteFile(AppFolder() / c.name, kept);
+    const DownloadReport report = Download(Request(c.mode, c.size, bytes, c.name));
     EXPECT_EQ(report.outcome, DownloadOutcome::Failed) << c.mode << " " << c.name;
     EXPECT_FALSE(report.reason.empty());
     EXPECT_TRUE(report.savedAs.empty());
+    EXPECT_FALSE(report.file);
     EXPECT_EQ(test::ListFolder(AppFolder()), std::set<std::string>{c.name}) << c.mode;
-    EXPECT_EQ(test::ReadFile(AppFolder() / c.name), older) << c.mode << " " << c.name;
+    EXPECT_EQ(test::ReadFile(AppFolder() / c.name), kept) << c.mode << " " << c.name;
     std::filesystem::remove(AppFolder() / c.name);
   }
 }
 
+TEST_F(SetupDownload, DeadlineEndsADownloadThatDripsAboveTheMinimumSpeed) {
+  const auto bytes = test::Pattern(400 * 1024);
+  Site().PutFile("setup.exe", bytes);
+  DownloadRequest request = Request("drip", static_cast<std::int64_t>(bytes.size()), bytes);
+  request.options.limits.deadlineSeconds = 1;
+  const DownloadReport report = Download(request);
+  EXPECT_EQ(report.outcome, DownloadOutcome::Failed);
+  EXPECT_EQ(report.transfer.error, TransferError::DeadlinePassed);
+  EXPECT_TRUE(test::ListFolder(AppFolder()).empty());
+}
+
+// Between the check and the hand-over the file may be replaced, renamed or changed in place.
+TEST_F(SetupDownload, HandOverStartsOnlyTheVerifiedBytes) {
+  const auto bytes = test::Pattern(20000);
+  Site().PutFile("setup.exe", bytes);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> meddle;
+  };
+  const Case cases[] = {
+      {"replaced by another file", [&](const std::filesystem::path& path) {
+         std::filesystem::remove(path);
+         test::WriteFile(path, test::Pattern(20000, 9));
+       }},
+      {"replaced by a link to another file", [&](const std::filesystem::path& path) {
+         test::WriteFile(path.parent_path() / "evil.exe", test::Pattern(20000, 9));
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(path.parent_path() / "evil.exe", path);
+       }},
+      {"removed", [](const std::filesystem::path& path) { std::filesystem::remove(path); }},
+      {"rewritten in place, same size", [&](const std::filesystem::path& path) {
+         std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::add);
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(100);
+         file.put('X');
+       }},
+      {"grown", [&](const std::filesystem::path& path) {
+         std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::add);
+         std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+       }},
+  };
+  for (const auto& c : cases) {
+    const DownloadReport report = Download(Request("ok", 20000, bytes));
+    ASSERT_EQ(report.outcome, DownloadOutcome::Completed) << report.reason;
+    ASSERT_EQ(report.file->ConfirmUnchanged(), "");
+    c.meddle(report.savedAs);
+    EXPECT_NE(report.file->ConfirmUnchanged(), "") << c.what;
+    for (const auto& name : test::ListFolder(AppFolder())) std::filesystem::remove(AppFolder() / name);
+  }
+}
+
 TEST_F(SetupDownload, CancelledDownloadIsNeverCompletedAndLeavesNoFile) {
-  Site().PutFile("setup.exe", test::Pattern(256 * 1024));
-  DownloadJob job(Request("slow", 256 * 1024));
+  const auto bytes = test::Pattern(256 * 1024);
+  Site().PutFile("setup.exe", bytes);
+  DownloadJob job(Request("slow", 256 * 1024, bytes));
   while (job.Progress().received.load() == 0 && !job.Finished())
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   job.RequestCancel();
@@ -102,12 +166,25 @@ TEST_F(SetupDownload, CancelledDownloadIsNeverCompletedAndLeavesNoFile) {
 }
 
 TEST_F(SetupDownload, ProgressReachesTheFullSize) {
-  Site().PutFile("setup.exe", test::Pattern(64 * 1024));
-  DownloadJob job(Request("slow", 64 * 1024));
+  const auto bytes = test::Pattern(64 * 1024);
+  Site().PutFile("setup.exe", bytes);
+  DownloadJob job(Request("slow", 64 * 1024, bytes));
   while (!job.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(job.Report().outcome, DownloadOutcome::Completed) << job.Report().reason;
   EXPECT_EQ(job.Progress().received.load(), 64 * 1024);
   EXPECT_GT(job.Progress().elapsedMs.load(), 0);
+}
+
+// The same over TLS with the test CA, as a production download runs.
+TEST_F(SetupDownload, OverTlsWithTheExtraCa) {
+  const auto bytes = test::Pattern(300000);
+  Site().PutFile("setup.exe", bytes);
+  DownloadRequest request = Request("ok", 300000, bytes);
+  request.url = Site().TlsUrl("ok", "setup.exe");
+  request.options.extraCaFile = Server().CaFile().string();
+  const DownloadReport report = Download(request);
+  ASSERT_EQ(report.outcome, DownloadOutcome::Completed) << report.reason;
+  EXPECT_EQ(test::ReadFile(report.savedAs), bytes);
 }
 
 }  // namespace

@@ -1,42 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/background_verifier.h"
 #include "core/signature.h"
 #include "update_site.h"
 
 namespace zarnx {
 namespace {
-
-TEST(Signature, StreamedAndOneShotSignaturesAgree) {
-  const KeyPair keys = GenerateKeyPair();
-  const auto data = test::Pattern(100000);
-  const Signature whole = SignBytes(data, keys.secretKey);
-
-  StreamVerifier verifier;  // pieces of awkward sizes give the same verdict
-  for (std::size_t at = 0; at < data.size(); at += 777)
-    verifier.Update(std::span(data).subspan(at, std::min<std::size_t>(777, data.size() - at)));
-  EXPECT_TRUE(verifier.Finish(whole, keys.publicKey));
-  EXPECT_EQ(PublicKeyOf(keys.secretKey), keys.publicKey);
-}
-
-TEST(Signature, BackgroundCheckGivesTheSameVerdict) {
-  const KeyPair keys = GenerateKeyPair();
-  const auto data = test::Pattern(50000);
-  const Signature good = SignBytes(data, keys.secretKey);
-  Signature bad = good;
-  bad[0] ^= 1;
-  // Small buffers force many hand-overs and waits for a free buffer.
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{999}, std::size_t{50000}}) {
-    for (const bool valid : {true, false}) {
-      BackgroundVerifier verifier(4096, 2);
-      for (std::size_t at = 0; at < data.size(); at += piece)
-        verifier.Update(std::span(data).subspan(at, std::min(piece, data.size() - at)));
-      EXPECT_EQ(verifier.Finish(valid ? good : bad, keys.publicKey), valid) << piece;
-    }
-  }
-  BackgroundVerifier abandoned(4096, 2);  // destroyed mid-stream, as a cancelled download does
-  abandoned.Update(data);
-}
 
 TEST(Signature, RefusesTamperedDataWrongKeyAndDamagedSignature) {
   const KeyPair keys = GenerateKeyPair();
@@ -46,20 +14,44 @@ TEST(Signature, RefusesTamperedDataWrongKeyAndDamagedSignature) {
   EXPECT_TRUE(VerifyBytes(data, signature, keys.publicKey));
   EXPECT_FALSE(VerifyBytes(data, signature, other.publicKey));
   EXPECT_FALSE(VerifyBytes(std::span(data).first(263), signature, keys.publicKey));
+  data[100] ^= 1;
+  EXPECT_FALSE(VerifyBytes(data, signature, keys.publicKey));
+  data[100] ^= 1;
   signature[10] ^= 1;
   EXPECT_FALSE(VerifyBytes(data, signature, keys.publicKey));
+  EXPECT_EQ(PublicKeyOf(keys.secretKey), keys.publicKey);
 }
 
-TEST(Signature, PublicKeyTextRoundTripsAndRejectsJunk) {
+TEST(Signature, KeysAndSignaturesHaveOneTextEach) {
   const KeyPair keys = GenerateKeyPair();
   const std::string text = FormatPublicKey(keys.publicKey);
+  ASSERT_EQ(text.size(), 44u);
   EXPECT_EQ(ParsePublicKey(text), keys.publicKey);
-  EXPECT_FALSE(ParsePublicKey(""));
-  EXPECT_FALSE(ParsePublicKey(text.substr(0, 20)));
-  EXPECT_FALSE(ParsePublicKey(text + "AAAA"));
-  EXPECT_FALSE(ParsePublicKey("not base64 at all!"));
+  // The last digit of a 32-byte key carries two spare bits: only the spelling with them zero.
+  const std::string zero = std::string(43, 'A') + "=";
+  EXPECT_EQ(ParsePublicKey(zero), PublicKey{});
+  EXPECT_FALSE(ParsePublicKey(std::string(42, 'A') + "B="));
+  const char* refused[] = {"", "not base64 at all!", "AAAA"};
+  for (const char* junk : refused) EXPECT_FALSE(ParsePublicKey(junk)) << junk;
+  for (const std::string& junk : {text.substr(0, 20), text + "AAAA", " " + text, text + "\n",
+                                  text.substr(0, 43) + "+"}) {
+    EXPECT_FALSE(ParsePublicKey(junk)) << junk;
+  }
   EXPECT_FALSE(ParseSignature(std::vector<std::uint8_t>(63)));
   EXPECT_FALSE(ParseSignature(std::vector<std::uint8_t>(65)));
+  EXPECT_TRUE(ParseSignature(std::vector<std::uint8_t>(64)));
+}
+
+TEST(Signature, Base64RoundTripsEveryLength) {
+  for (std::size_t size = 0; size < 70; ++size) {
+    const auto bytes = test::Pattern(size, static_cast<unsigned>(size) + 3);
+    const std::string text = Base64(bytes);
+    std::vector<std::uint8_t> back(size);
+    EXPECT_TRUE(DecodeBase64(text, back)) << size;
+    EXPECT_EQ(back, bytes) << size;
+    std::vector<std::uint8_t> wrongSize(size + 1);
+    EXPECT_FALSE(DecodeBase64(text, wrongSize)) << size;
+  }
 }
 
 }  // namespace

@@ -5,21 +5,33 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
+#include <QStringList>
+
+#include "core/digest.h"
+
 namespace zarnx::test {
 
-LoopbackServer::LoopbackServer(const std::filesystem::path& root) {
+LoopbackServer::LoopbackServer(const std::filesystem::path& root,
+                               const std::filesystem::path& certificates)
+    : certificates_(certificates) {
+  QStringList arguments{QStringLiteral(ZARNX_TEST_SERVER_SCRIPT), QString::fromStdString(root.string())};
+  if (!certificates.empty())
+    arguments << QStringLiteral("--tls") << QString::fromStdString(certificates.string());
   process_.setProgram(QStringLiteral(ZARNX_PYTHON));
-  process_.setArguments({QStringLiteral(ZARNX_TEST_SERVER_SCRIPT),
-                         QString::fromStdString(root.string())});
+  process_.setArguments(arguments);
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start();
   if (!process_.waitForStarted(5000)) return;
-  while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+  while (!process_.canReadLine() && process_.waitForReadyRead(20000)) {
   }
-  port_ = process_.readLine().trimmed().toInt();
+  const QStringList ports = QString::fromUtf8(process_.readLine().trimmed()).split(' ');
+  port_ = ports.value(0).toInt();
+  tlsPort_ = ports.value(1).toInt();
+  wrongNamePort_ = ports.value(2).toInt();
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -29,6 +41,14 @@ LoopbackServer::~LoopbackServer() {
 
 std::string LoopbackServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string LoopbackServer::TlsUrl(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(tlsPort_) + path;
+}
+
+std::string LoopbackServer::WrongNameUrl(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(wrongNamePort_) + path;
 }
 
 int ClosedPort() {
@@ -57,13 +77,27 @@ std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // Replaced, not rewritten in place: the server may be sending the old file right now.
+  const std::filesystem::path temporary = path.string() + ".writing";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::filesystem::rename(temporary, path);
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+  WriteFile(path, Bytes(text));
 }
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  const auto bytes = ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::set<std::string> ListFolder(const std::filesystem::path& folder) {
@@ -78,7 +112,36 @@ TransferLimits QuickLimits() {
   limits.connectTimeoutSeconds = 2;
   limits.stallSeconds = 1;
   limits.minimumBytesPerSecond = 1024;
+  limits.deadlineSeconds = 20;
   return limits;
+}
+
+ConnectionOptions QuickOptions() {
+  ConnectionOptions options;
+  options.limits = QuickLimits();
+  return options;
+}
+
+std::int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Manifest MakeManifest(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+                      const SignOptions& options, const SecretKey& defaultKey) {
+  const auto recordBytes = EncodeVersionRecord(record);
+  Manifest manifest;
+  manifest.body.serial = options.serial;
+  manifest.body.expires = SecondsNow() + options.expiresIn;
+  manifest.body.recordDigest = *DigestOf(recordBytes);
+  manifest.body.setupSize = static_cast<std::int64_t>(setup.size());
+  manifest.body.setupDigest = *DigestOf(setup);
+  manifest.endorsements = options.endorsements;
+  if (options.keys.empty()) manifest.signatures.push_back(SignManifestBody(manifest.body, defaultKey));
+  for (const SecretKey& key : options.keys)
+    manifest.signatures.push_back(SignManifestBody(manifest.body, key));
+  return manifest;
 }
 
 UpdateSite::UpdateSite(const LoopbackServer& server, std::filesystem::path root, std::string name)
@@ -87,34 +150,51 @@ UpdateSite::UpdateSite(const LoopbackServer& server, std::filesystem::path root,
   std::filesystem::create_directories(folder_);
 }
 
-void UpdateSite::PutFile(const std::string& file, const std::vector<std::uint8_t>& bytes,
-                         bool sign) {
+void UpdateSite::PutFile(const std::string& file, const std::vector<std::uint8_t>& bytes) {
   WriteFile(folder_ / file, bytes);
-  if (sign) {
-    const Signature signature = SignBytes(bytes, keys_.secretKey);
-    PutSignature(file, {signature.begin(), signature.end()});
-  }
-}
-
-void UpdateSite::PutRecord(const VersionRecord& record, bool sign) {
-  const auto bytes = EncodeVersionRecord(record);
-  PutFile(kVersionFileName, {bytes.begin(), bytes.end()}, sign);
-}
-
-void UpdateSite::PutSignature(const std::string& file, const std::vector<std::uint8_t>& signature) {
-  WriteFile(folder_ / (file + kSignatureSuffix), signature);
 }
 
 void UpdateSite::Remove(const std::string& file) { std::filesystem::remove(folder_ / file); }
 
+void UpdateSite::PutRecord(const VersionRecord& record) {
+  const auto bytes = EncodeVersionRecord(record);
+  PutFile(kVersionFileName, {bytes.begin(), bytes.end()});
+}
+
+Manifest UpdateSite::PutSignedRecord(const VersionRecord& record,
+                                     const std::vector<std::uint8_t>& setup,
+                                     const SignOptions& options) {
+  PutRecord(record);
+  const Manifest manifest = MakeManifest(record, setup, options, keys_.secretKey);
+  WriteText(folder_ / (std::string(kVersionFileName) + kManifestSuffix), FormatManifest(manifest));
+  return manifest;
+}
+
+std::vector<std::uint8_t> UpdateSite::Offer(float version, std::size_t size, const std::string& mode,
+                                            const std::string& name, const SignOptions& options) {
+  const auto setup = Pattern(size, static_cast<unsigned>(size));
+  PutFile(name, setup);
+  PutSignedRecord(MakeVersionRecord(version, Url(mode, name), static_cast<std::int32_t>(size)),
+                  setup, options);
+  return setup;
+}
+
 std::string UpdateSite::Url(const std::string& mode, const std::string& file) const {
-  return server_.Url("/" + mode + "/" + name_ + "/" + file);
+  return tls_ ? TlsUrl(mode, file) : server_.Url("/" + mode + "/" + name_ + "/" + file);
+}
+
+std::string UpdateSite::TlsUrl(const std::string& mode, const std::string& file) const {
+  return server_.TlsUrl("/" + mode + "/" + name_ + "/" + file);
+}
+
+std::string UpdateSite::WrongNameUrl(const std::string& mode, const std::string& file) const {
+  return server_.WrongNameUrl("/" + mode + "/" + name_ + "/" + file);
 }
 
 void SiteTest::SetUpTestSuite() {
   root_ = std::make_unique<QTemporaryDir>();
   std::filesystem::create_directories(Root() / "site");
-  server_ = std::make_unique<LoopbackServer>(Root() / "site");
+  server_ = std::make_unique<LoopbackServer>(Root() / "site", Root() / "certificates");
 }
 
 void SiteTest::TearDownTestSuite() {
@@ -123,7 +203,8 @@ void SiteTest::TearDownTestSuite() {
 }
 
 void SiteTest::SetUp() {
-  ASSERT_TRUE(server_ && server_->Running()) << "the loopback test server did not start";
+  ASSERT_TRUE(server_ && server_->Running() && server_->RunningTls())
+      << "the loopback test server did not start";
   const std::string name = "t" + std::to_string(++counter_);
   site_ = std::make_unique<UpdateSite>(*server_, Root() / "site", name);
   appFolder_ = Root() / "apps" / name;

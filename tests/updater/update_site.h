@@ -1,5 +1,7 @@
-// Test support: a real HTTP server on loopback (loopback_server.py) and a maker's update site
-// in a temporary folder that it serves, with records and setup files signed by a test key.
+// Test support: a real HTTP server on loopback (loopback_server.py), with a TLS side whose test
+// certificate authority the server makes at start, and a maker's update site in a temporary
+// folder that it serves: version records, setup files and signed statements made with a test
+// key.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http_transfer.h"
+#include "core/manifest.h"
 #include "core/signature.h"
 #include "core/version_record.h"
 
@@ -21,18 +24,30 @@ namespace zarnx::test {
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(const std::filesystem::path& root);
+  // With a certificate folder, the server also speaks TLS (see loopback_server.py).
+  explicit LoopbackServer(const std::filesystem::path& root,
+                          const std::filesystem::path& certificates = {});
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   bool Running() const { return port_ != 0; }
+  bool RunningTls() const { return tlsPort_ != 0 && wrongNamePort_ != 0; }
   // "http://127.0.0.1:PORT" + path
   std::string Url(const std::string& path) const;
+  // "https://127.0.0.1:PORT" + path, with a certificate for 127.0.0.1 signed by the test CA
+  std::string TlsUrl(const std::string& path) const;
+  // The same over TLS, but the certificate names another host.
+  std::string WrongNameUrl(const std::string& path) const;
+  // The test CA's certificate (PEM).
+  std::filesystem::path CaFile() const { return certificates_ / "ca.pem"; }
 
  private:
   QProcess process_;
+  std::filesystem::path certificates_;
   int port_ = 0;
+  int tlsPort_ = 0;
+  int wrongNamePort_ = 0;
 };
 
 // A loopback port with nothing listening on it.
@@ -41,12 +56,29 @@ int ClosedPort();
 std::vector<std::uint8_t> Bytes(std::string_view text);
 std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed = 1);
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::filesystem::path& path, std::string_view text);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+std::string ReadText(const std::filesystem::path& path);
 // Names of the entries of a folder (hidden ones included).
 std::set<std::string> ListFolder(const std::filesystem::path& folder);
 
 // Short limits so stall and trickle cases end within a second or two.
 TransferLimits QuickLimits();
+ConnectionOptions QuickOptions();
+
+std::int64_t SecondsNow();
+
+// How a signed statement is made.
+struct SignOptions {
+  std::uint64_t serial = 100;
+  std::int64_t expiresIn = 3600;        // seconds from now; negative: already expired
+  std::vector<SecretKey> keys;          // empty: the site's own key
+  std::vector<KeyEndorsement> endorsements;
+
+  SignOptions& Serial(std::uint64_t value) { serial = value; return *this; }
+  SignOptions& ExpiresIn(std::int64_t seconds) { expiresIn = seconds; return *this; }
+  SignOptions& SignedBy(const SecretKey& key) { keys.push_back(key); return *this; }
+};
 
 // One test's corner of the served folder: files under ROOT/NAME, addressed /MODE/NAME/FILE.
 class UpdateSite {
@@ -56,14 +88,26 @@ class UpdateSite {
   const KeyPair& Keys() const { return keys_; }
   std::string PublicKeyText() const { return FormatPublicKey(keys_.publicKey); }
 
-  // The file and, when `sign`, FILE.sig with a valid signature.
-  void PutFile(const std::string& file, const std::vector<std::uint8_t>& bytes, bool sign = true);
-  void PutRecord(const VersionRecord& record, bool sign = true);
-  void PutSignature(const std::string& file, const std::vector<std::uint8_t>& signature);
+  void PutFile(const std::string& file, const std::vector<std::uint8_t>& bytes);
   void Remove(const std::string& file);
+  // The version record alone, with no signed statement.
+  void PutRecord(const VersionRecord& record);
+  // The record and the signed statement binding it to `setup`; returns the statement.
+  Manifest PutSignedRecord(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+                           const SignOptions& options = {});
+  // The setup file `name` with `size` bytes of a pattern, and a signed record offering it at
+  // `version`, its address served through `mode`.
+  std::vector<std::uint8_t> Offer(float version, std::size_t size, const std::string& mode = "ok",
+                                  const std::string& name = "setup.exe",
+                                  const SignOptions& options = {});
 
-  // http://127.0.0.1:PORT/MODE/NAME/FILE
+  // From now on Url() gives https addresses on the TLS side (test CA) instead of plain http.
+  void ServeOverTls(bool on) { tls_ = on; }
+
+  // http://127.0.0.1:PORT/MODE/NAME/FILE (or https, see ServeOverTls), or its https form.
   std::string Url(const std::string& mode, const std::string& file = "") const;
+  std::string TlsUrl(const std::string& mode, const std::string& file = "") const;
+  std::string WrongNameUrl(const std::string& mode, const std::string& file = "") const;
   std::filesystem::path Path(const std::string& file) const { return folder_ / file; }
 
  private:
@@ -71,10 +115,15 @@ class UpdateSite {
   std::filesystem::path folder_;
   std::string name_;
   KeyPair keys_;
+  bool tls_ = false;
 };
 
-// One loopback server per test suite; every test gets its own site and its own folder that
-// plays the updater's folder, both inside one temporary folder.
+// A signed statement over `record` and `setup`.
+Manifest MakeManifest(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+                      const SignOptions& options, const SecretKey& defaultKey);
+
+// One loopback server (with its TLS side) per test suite; every test gets its own site and its
+// own folder that plays the updater's folder, both inside one temporary folder.
 class SiteTest : public testing::Test {
  protected:
   static void SetUpTestSuite();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/version_record.h"
 
 namespace zarnx {
@@ -59,6 +61,27 @@ TEST(VersionRecord, RefusesNamesThatChooseAnotherFolder) {
   for (const char* name : refused) EXPECT_FALSE(CheckSetupFileName(name).empty()) << name;
   const char* accepted[] = {"setup203.exe", "ZarnX Setup 2.0.exe", ".hidden", "setup.tar.gz"};
   for (const char* name : accepted) EXPECT_EQ(CheckSetupFileName(name), "") << name;
+}
+
+TEST(VersionRecord, RefusesTheUpdatersOwnFileNamesWhateverTheirCase) {
+  const std::vector<std::string> own = {"ZarnXUpdateManager", "ZarnXUpdateManager.ini", "",
+                                        "libZarnXEngine.so"};
+  for (const char* name : {"ZarnXUpdateManager", "zarnxupdatemanager.INI", "LIBZARNXENGINE.SO"})
+    EXPECT_FALSE(CheckSetupFileNameFree(name, own).empty()) << name;
+  for (const char* name : {"ZarnXUpdateManager.exe.part", "setup.exe", "ZarnXUpdateManager2"})
+    EXPECT_EQ(CheckSetupFileNameFree(name, own), "") << name;
+}
+
+TEST(VersionRecord, VersionMustBeAFinitePositiveNumber) {
+  const float refused[] = {0.0f, -0.0f, -1.5f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+  for (const float version : refused) {
+    EXPECT_FALSE(CheckVersionNumber(version).empty()) << version;
+    EXPECT_FALSE(CheckVersionRecord(MakeVersionRecord(version, "https://h/s.exe", 5)).empty());
+  }
+  for (const float version : {1.0f, 2.5f, std::numeric_limits<float>::denorm_min()})
+    EXPECT_EQ(CheckVersionNumber(version), "") << version;
 }
 
 TEST(VersionRecord, SetupSizeMustBePositiveAndBelowTheCap) {

@@ -1,23 +1,21 @@
 #include "core/http_transfer.h"
 
 #include <curl/curl.h>
-
-#include <cstring>
-#include <memory>
-#include <mutex>
-
-#if defined(_WIN32)
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
 #include <netinet/in.h>
 #include <sys/socket.h>
-#endif
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace zarnx {
 namespace {
 
 constexpr char kAgent[] = "API-Guide test program";
+// Certificate bundles are a few hundred kilobytes; a file far larger is not one.
+constexpr std::streamsize kMaxCaFileSize = 16 << 20;
 
 void EnsureCurl() {
   static std::once_flag once;
@@ -61,6 +59,33 @@ bool IsLoopbackAddress(const sockaddr* address) {
   return false;
 }
 
+std::optional<std::string> ReadCaFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  std::istreambuf_iterator<char> it(in), end;
+  for (; it != end && static_cast<std::streamsize>(text.size()) < kMaxCaFileSize; ++it)
+    text.push_back(*it);
+  if (it != end) return std::nullopt;
+  return text;
+}
+
+// The system's bundle (libcurl's built-in default) followed by the extra file, handed to
+// libcurl as one in-memory bundle: the extra CAs add to the system's instead of replacing them,
+// whatever TLS library libcurl was built with.
+std::optional<std::string> TrustAnchors(const std::string& extraCaFile) {
+  auto extra = ReadCaFile(extraCaFile.c_str());
+  if (!extra) return std::nullopt;
+  std::string bundle;
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (info && info->cainfo) {
+    if (auto system = ReadCaFile(info->cainfo)) bundle = std::move(*system);
+  }
+  bundle.push_back('\n');
+  bundle += *extra;
+  return bundle;
+}
+
 struct TransferContext {
   const TransferSink* sink = nullptr;
   const std::atomic<bool>* cancel = nullptr;
@@ -99,8 +124,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-// Runs before every connection, redirects included: a transfer that started on loopback over
-// plain http never opens a connection anywhere else.
+// Runs before every connection, redirects and proxies included: a transfer that started on
+// loopback over plain http never opens a connection anywhere else.
 curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* context = static_cast<TransferContext*>(user);
   if (context->loopbackOnly && !IsLoopbackAddress(&address->addr)) {
@@ -117,7 +142,8 @@ struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-TransferError MapCurlError(CURLcode code, const TransferContext& context, CURL* handle) {
+TransferError MapCurlError(CURLcode code, const TransferContext& context, CURL* handle,
+                           long deadlineSeconds) {
   if (context.cancelled) return TransferError::Cancelled;
   if (context.tooLong) return TransferError::TooLong;
   if (context.stoppedBySink) return TransferError::StoppedBySink;
@@ -128,13 +154,20 @@ TransferError MapCurlError(CURLcode code, const TransferContext& context, CURL* 
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT: return TransferError::NoConnection;
     case CURLE_OPERATION_TIMEDOUT: {
+      // One code for three limits: no connection yet, the deadline, or the low-speed abort.
       curl_off_t connectTime = 0;
+      curl_off_t totalTime = 0;
       curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
-      return connectTime == 0 ? TransferError::NoConnection : TransferError::Stalled;
+      curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &totalTime);
+      if (connectTime == 0) return TransferError::NoConnection;
+      if (deadlineSeconds > 0 && totalTime >= deadlineSeconds * curl_off_t{1000000} - 50000)
+        return TransferError::DeadlinePassed;
+      return TransferError::Stalled;
     }
     case CURLE_HTTP_RETURNED_ERROR: return TransferError::HttpStatus;
     case CURLE_TOO_MANY_REDIRECTS: return TransferError::TooManyRedirects;
     case CURLE_UNSUPPORTED_PROTOCOL: return TransferError::ProtocolRefused;
+    case CURLE_PEER_FAILED_VERIFICATION: return TransferError::CertificateRefused;
     case CURLE_FILESIZE_EXCEEDED: return TransferError::TooLong;
     case CURLE_PARTIAL_FILE: return TransferError::TooShort;
     default: return TransferError::Failed;
@@ -170,9 +203,12 @@ std::string DescribeTransfer(const TransferResult& result) {
     case TransferError::HttpStatus:
       return "The server answered HTTP " + std::to_string(result.httpStatus) + ".";
     case TransferError::Stalled: return "The server stopped sending data.";
+    case TransferError::DeadlinePassed: return "The transfer took longer than it is allowed to.";
     case TransferError::TooManyRedirects: return "The server redirected too many times.";
     case TransferError::ProtocolRefused:
       return "The server redirected to an address the updater does not accept.";
+    case TransferError::CertificateRefused:
+      return "The server's certificate is not trusted: " + result.detail + ".";
     case TransferError::TooLong: return "The server sent more data than announced.";
     case TransferError::TooShort: return "The connection ended before all data arrived.";
     case TransferError::StoppedBySink: return "The transfer was stopped.";
@@ -185,6 +221,8 @@ std::string DescribeTransfer(const TransferResult& result) {
 TransferResult RunTransfer(const TransferRequest& request, const TransferSink& sink) {
   EnsureCurl();
   TransferResult result;
+  const ConnectionOptions& options = request.options;
+  const TransferLimits& limits = options.limits;
 
   UrlParts parts;
   if (!IsAcceptedAddress(request.url) || !ParseUrl(request.url, parts)) {
@@ -192,7 +230,16 @@ TransferResult RunTransfer(const TransferRequest& request, const TransferSink& s
     return result;
   }
   const bool https = parts.scheme == "https";
-  const bool loopbackHttp = !https;
+
+  std::optional<std::string> anchors;
+  if (!options.extraCaFile.empty()) {
+    anchors = TrustAnchors(options.extraCaFile);
+    if (!anchors) {
+      result.error = TransferError::Failed;
+      result.detail = "the extra CA file " + options.extraCaFile + " cannot be read";
+      return result;
+    }
+  }
 
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   std::unique_ptr<curl_slist, HeaderListDeleter> headers(
@@ -206,25 +253,32 @@ TransferResult RunTransfer(const TransferRequest& request, const TransferSink& s
 
   TransferContext context;
   context.sink = &sink;
-  context.cancel = request.cancel;
+  context.cancel = options.cancel;
   context.maxBytes = request.maxBytes;
-  context.loopbackOnly = loopbackHttp;
+  context.loopbackOnly = !https;
 
   const char* protocols = https ? "https" : "http,https";
   char errorText[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-  curl_easy_setopt(h, CURLOPT_PROXY, "");  // direct access, whatever the environment says
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.limits.maxRedirects);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, limits.maxRedirects);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.limits.connectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.limits.minimumBytesPerSecond);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.limits.stallSeconds);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  if (anchors) {
+    curl_blob blob{anchors->data(), anchors->size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  }
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.minimumBytesPerSecond);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+  if (limits.deadlineSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, limits.deadlineSeconds);
   if (request.maxBytes >= 0)
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
   if (request.bufferSize > 0)
@@ -241,19 +295,17 @@ TransferResult RunTransfer(const TransferRequest& request, const TransferSink& s
   const CURLcode code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
   result.received = context.received;
-  result.error = MapCurlError(code, context, h);
-  if (result.error == TransferError::Failed)
+  result.error = MapCurlError(code, context, h, limits.deadlineSeconds);
+  if (result.error == TransferError::Failed || result.error == TransferError::CertificateRefused)
     result.detail = errorText[0] ? errorText : curl_easy_strerror(code);
   return result;
 }
 
-FetchedBytes FetchBytes(const std::string& url, const TransferLimits& limits, std::size_t limit,
-                        const std::atomic<bool>* cancel) {
+FetchedBytes FetchBytes(const std::string& url, const ConnectionOptions& options, std::size_t limit) {
   FetchedBytes out;
   TransferRequest request;
   request.url = url;
-  request.limits = limits;
-  request.cancel = cancel;
+  request.options = options;
   out.result = RunTransfer(request, [&](std::span<const std::uint8_t> chunk) {
     const std::size_t room = limit - out.bytes.size();
     const std::size_t take = chunk.size() < room ? chunk.size() : room;

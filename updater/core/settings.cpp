@@ -1,27 +1,12 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "core/ini_text.h"
 
 namespace zarnx {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A positive whole number, or the default when absent or not a number.
 long PositiveOr(const std::optional<std::string>& text, long fallback) {
@@ -31,50 +16,77 @@ long PositiveOr(const std::optional<std::string>& text, long fallback) {
   return error == std::errc() && end == text->data() + text->size() && value > 0 ? value : fallback;
 }
 
-}  // namespace
-
-std::optional<std::string> IniValue(std::string_view text, std::string_view section,
-                                    std::string_view key) {
-  bool inSection = false;
-  while (!text.empty()) {
-    const auto newline = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, newline));
-    text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      const auto close = line.find(']');
-      inSection = close != std::string_view::npos && EqualNoCase(Trim(line.substr(1, close - 1)), section);
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (inSection && equals != std::string_view::npos && EqualNoCase(Trim(line.substr(0, equals)), key))
-      return std::string(Trim(line.substr(equals + 1)));
-  }
-  return std::nullopt;
+std::uint64_t SerialOr0(const std::optional<std::string>& text) {
+  if (!text) return 0;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  return error == std::errc() && end == text->data() + text->size() ? value : 0;
 }
 
-UpdaterSettings LoadUpdaterSettings(const std::filesystem::path& iniFile,
-                                    const std::filesystem::path& programFolder) {
-  std::string text;
-  if (std::ifstream in{iniFile, std::ios::binary}) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
+std::filesystem::path Resolve(const std::string& value, const std::filesystem::path& folder) {
+  const std::filesystem::path path(value);
+  return path.is_absolute() ? path : folder / path;
+}
+
+}  // namespace
+
+// Shown in quotes; a hostile or mistyped value is cut short rather than filling the window.
+std::string Quoted(std::string_view value) {
+  constexpr std::size_t kShown = 60;
+  std::string shown(value.substr(0, kShown));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  auto value = [&](std::string_view key) { return IniValue(text, kSettingsSection, key); };
+  return "\"" + shown + (value.size() > kShown ? "...\"" : "\"");
+}
+
+UpdaterSettings ParseUpdaterSettings(std::string_view text, std::string_view fallback,
+                                     const std::filesystem::path& programFolder) {
+  auto value = [&](std::string_view key) {
+    auto own = IniValue(text, kSettingsSection, key);
+    return own ? own : IniValue(fallback, kSettingsSection, key);
+  };
 
   UpdaterSettings settings;
   settings.updateUrl = value("UpdateURL").value_or("");
-  settings.publicKey = value("PublicKey").value_or("");
-  if (auto engine = value("EngineComponent"); engine && !engine->empty()) {
-    const std::filesystem::path path(*engine);
-    settings.engineComponent = path.is_absolute() ? path : programFolder / path;
+  if (settings.updateUrl.empty())
+    settings.problems.push_back("it names no update address (UpdateURL=)");
+  else if (!IsAcceptedAddress(settings.updateUrl))
+    settings.problems.push_back("its UpdateURL " + Quoted(settings.updateUrl) +
+                                " is not an https address");
+
+  // One or more keys, separated by commas or blanks (base64 holds neither).
+  const std::string keys = value("PublicKey").value_or("");
+  bool anyKey = false;
+  for (std::size_t at = 0; at < keys.size();) {
+    const auto begin = keys.find_first_not_of(", \t", at);
+    if (begin == std::string::npos) break;
+    anyKey = true;
+    const auto end = std::min(keys.find_first_of(", \t", begin), keys.size());
+    const std::string_view word(keys.data() + begin, end - begin);
+    if (auto key = ParsePublicKey(word))
+      settings.publicKeys.push_back(*key);
+    else
+      settings.problems.push_back("its PublicKey holds " + Quoted(word) +
+                                  ", which is not a key printed by zarnx-sign");
+    at = end;
   }
-  settings.limits.connectTimeoutSeconds =
-      PositiveOr(value("ConnectTimeout"), settings.limits.connectTimeoutSeconds);
-  settings.limits.stallSeconds = PositiveOr(value("StallTimeout"), settings.limits.stallSeconds);
-  settings.limits.minimumBytesPerSecond =
-      PositiveOr(value("MinimumSpeed"), settings.limits.minimumBytesPerSecond);
+  if (!anyKey)
+    settings.problems.push_back("it names no maker's key (PublicKey=)");
+
+  if (auto ca = value("CAFile"); ca && !ca->empty())
+    settings.extraCaFile = Resolve(*ca, programFolder).string();
+  if (auto engine = value("EngineComponent"); engine && !engine->empty())
+    settings.engineComponent = Resolve(*engine, programFolder);
+
+  TransferLimits& limits = settings.limits;
+  limits.connectTimeoutSeconds = PositiveOr(value("ConnectTimeout"), limits.connectTimeoutSeconds);
+  limits.stallSeconds = PositiveOr(value("StallTimeout"), limits.stallSeconds);
+  limits.minimumBytesPerSecond = PositiveOr(value("MinimumSpeed"), limits.minimumBytesPerSecond);
+  limits.deadlineSeconds = PositiveOr(value("Deadline"), kDefaultDeadlineSeconds);
+
+  settings.highestSerial = std::max(SerialOr0(IniValue(text, kStateSection, kHighestSerialKey)),
+                                    SerialOr0(IniValue(fallback, kStateSection, kHighestSerialKey)));
   return settings;
 }
 

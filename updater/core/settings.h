@@ -1,40 +1,57 @@
-// The updater's settings file: an INI next to the program, named after it
-// (ZarnXUpdateManager.ini), section "Settings". Sections and keys are compared without case and
-// a value is everything after the first "=", trimmed, as the Windows profile calls read them.
+// The updater's settings: an INI file named after the program (ZarnXUpdateManager.ini), section
+// "Settings", read with core/ini_text.h:
 //
 //   [Settings]
 //   UpdateURL=https://updates.example.com/zarnx/   folder of ZARNX_VERSION.txt (or its full address)
-//   PublicKey=<base64 Ed25519 key printed by zarnx-sign keygen>
-//   EngineComponent=ZarnXEngine.so                  relative to the program's folder, or absolute
-//   ConnectTimeout=15   StallTimeout=30   MinimumSpeed=1024     (seconds, seconds, bytes/second)
+//   PublicKey=<key> [, <key> ...]                   trusted maker's keys (zarnx-sign keygen / pubkey)
+//   CAFile=/etc/zarnx/extra-ca.pem                  optional: CAs trusted besides the system's
+//   EngineComponent=libZarnXEngine.so               relative to the program's folder, or absolute
+//   ConnectTimeout=15  StallTimeout=30  MinimumSpeed=1024  Deadline=3600
+//                       (seconds, seconds, bytes/second, seconds for a whole download)
+//   [State]
+//   HighestSerial=1718035200                        written by the updater: the newest signed
+//                                                   statement it accepted (replays below it are refused)
 //
-// A missing file or key reads as absent; without an address or a valid key the updater offers
-// nothing. There is no built-in address and no built-in key.
+// Where the file lives is decided by core/updater_places.h. Values of the user's file win over
+// those of the system-wide file beside a read-only program; HighestSerial is the larger of the
+// two, so a packager can set a floor. There is no built-in address and no built-in key.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/http_transfer.h"
+#include "core/signature.h"
 
 namespace zarnx {
 
 inline constexpr char kSettingsSection[] = "Settings";
-
-// The value of `key` in `section` of INI text; nullopt when absent.
-std::optional<std::string> IniValue(std::string_view text, std::string_view section,
-                                    std::string_view key);
+inline constexpr char kStateSection[] = "State";
+inline constexpr char kHighestSerialKey[] = "HighestSerial";
+inline constexpr long kDefaultDeadlineSeconds = 3600;
 
 struct UpdaterSettings {
   std::string updateUrl;
-  std::string publicKey;
+  std::vector<PublicKey> publicKeys;
+  std::string extraCaFile;                // resolved against the program's folder
   std::filesystem::path engineComponent;  // resolved against the program's folder
   TransferLimits limits;
+  std::uint64_t highestSerial = 0;
+  // What keeps the updater from checking, one short phrase each ("it names no UpdateURL");
+  // empty when the settings are usable.
+  std::vector<std::string> problems;
 };
 
-UpdaterSettings LoadUpdaterSettings(const std::filesystem::path& iniFile,
-                                    const std::filesystem::path& programFolder);
+// `text` is the settings file in use, `fallback` the system-wide file (may be empty). Both as
+// UTF-8 (see SettingsTextToUtf8).
+// A setting's value as a problem phrase shows it: quoted, control characters replaced, cut
+// after 60 characters.
+std::string Quoted(std::string_view value);
+
+UpdaterSettings ParseUpdaterSettings(std::string_view text, std::string_view fallback,
+                                     const std::filesystem::path& programFolder);
 
 }  // namespace zarnx

@@ -1,11 +1,15 @@
 #include "core/setup_download.h"
 
-#include "core/background_verifier.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
-#include <optional>
+#include <cerrno>
 #include <system_error>
+#include <utility>
+
+#include "core/file_hasher.h"
+#include "core/signature.h"
 
 namespace zarnx {
 namespace {
@@ -17,18 +21,51 @@ constexpr std::size_t kReceiveBuffer = 256 * 1024;
 
 // A name nobody else picks in the same folder: hidden, random, and clearly not the setup file.
 std::filesystem::path TemporaryName(const std::filesystem::path& folder, const std::string& name) {
-  InitCrypto();
   std::uint8_t random[8];
-  randombytes_buf(random, sizeof random);
-  char hex[sizeof random * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+  RandomBytes(random);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const std::uint8_t byte : random) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 15]);
+  }
   return folder / ("." + name + "." + hex + ".part");
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file) std::fclose(file);
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
+  return true;
+}
+
+// Owns the temporary file until it is renamed: closing it removes it unless it was kept.
+class PartFile {
+ public:
+  explicit PartFile(std::filesystem::path path) : path_(std::move(path)) {
+    // O_EXCL: never open an existing file, so a planted link cannot redirect the write.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  }
+  ~PartFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  int Fd() const { return fd_; }
+  const std::filesystem::path& Path() const { return path_; }
+  // The descriptor now belongs to the caller and the file is no longer removed.
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
 };
 
 DownloadReport Fail(DownloadReport report, std::string reason) {
@@ -41,59 +78,31 @@ DownloadReport Fail(DownloadReport report, std::string reason) {
 
 DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& progress) {
   DownloadReport report;
-
-  // The signature comes first: without it nothing is worth downloading.
-  Signature signature{};
-  if (request.checkSignature) {
-    const FetchedBytes fetched = FetchBytes(request.url + kSignatureSuffix, request.limits,
-                                            crypto_sign_BYTES + 1, &progress.cancelRequested);
-    if (fetched.result.error == TransferError::Cancelled) {
-      report.outcome = DownloadOutcome::Cancelled;
-      return report;
-    }
-    if (fetched.result.error != TransferError::None)
-      return Fail(report, "The setup file's signature could not be fetched. " +
-                              DescribeTransfer(fetched.result));
-    const auto parsed = ParseSignature(fetched.bytes);
-    if (!parsed) return Fail(report, "The setup file's signature file is not a signature.");
-    signature = *parsed;
-  }
-
   const std::filesystem::path target = request.folder / request.fileName;
-  const std::filesystem::path temporary = TemporaryName(request.folder, request.fileName);
-  // "x": never open an existing file, so a planted link cannot redirect the write.
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.string().c_str(), "wbx"));
-  if (!file) return Fail(report, "The setup file could not be created in " + request.folder.string() + ".");
-  // libcurl hands over large chunks (see kReceiveBuffer); they go straight to the file.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  PartFile part(TemporaryName(request.folder, request.fileName));
+  if (part.Fd() < 0)
+    return Fail(report, "The setup file could not be created in " + request.folder.string() + ".");
 
-  auto discard = [&] {
-    file.reset();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  };
-
-  std::optional<BackgroundVerifier> verifier;
-  if (request.checkSignature) verifier.emplace();
+  std::optional<TrailingFileHasher> hasher;
+  if (request.digest) hasher.emplace(part.Fd());
   bool writeFailed = false;
   const auto start = Clock::now();
-  progress.bodyStarted = true;
 
   TransferRequest transfer;
   transfer.url = request.url;
-  transfer.limits = request.limits;
+  transfer.options = request.options;
+  transfer.options.cancel = &progress.cancelRequested;
   transfer.maxBytes = request.size;
-  transfer.cancel = &progress.cancelRequested;
   transfer.bufferSize = request.bufferSize > 0 ? request.bufferSize : kReceiveBuffer;
   std::int64_t received = 0;
   report.transfer = RunTransfer(transfer, [&](std::span<const std::uint8_t> chunk) {
-    if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+    if (!WriteAll(part.Fd(), chunk)) {
       writeFailed = true;
       return false;
     }
-    if (verifier) verifier->Update(chunk);
     const std::int64_t before = received;
     received += static_cast<std::int64_t>(chunk.size());
+    if (hasher) hasher->Written(received);
     const bool fullBlockDone = received / kBlockSize != before / kBlockSize;
     progress.elapsedMs.store(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
@@ -108,45 +117,35 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
   const TransferError error = report.transfer.error;
   if (error == TransferError::Cancelled ||
       (error == TransferError::StoppedBySink && !writeFailed)) {
-    discard();
     report.outcome = DownloadOutcome::Cancelled;
     return report;
   }
-  if (writeFailed) {
-    discard();
-    return Fail(report, "The setup file could not be written (disk full?).");
-  }
-  if (error != TransferError::None) {
-    discard();
-    return Fail(report, DescribeTransfer(report.transfer));
-  }
+  if (writeFailed) return Fail(report, "The setup file could not be written (disk full?).");
+  if (error != TransferError::None) return Fail(report, DescribeTransfer(report.transfer));
   if (received != request.size) {
-    discard();
     return Fail(report, "The server sent " + std::to_string(received) + " of the " +
                             std::to_string(request.size) + " bytes announced.");
   }
-  if (std::fflush(file.get()) != 0) {
-    discard();
-    return Fail(report, "The setup file could not be written (disk full?).");
-  }
-  if (verifier && !verifier->Finish(signature, request.publicKey)) {
-    discard();
-    return Fail(report, "The setup file's signature does not match the maker's key.");
-  }
-  if (std::fclose(file.release()) != 0) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return Fail(report, "The setup file could not be written (disk full?).");
+  if (hasher) {
+    const auto digest = hasher->Finish();
+    if (!digest) return Fail(report, "The setup file could not be read back for its check.");
+    if (*digest != *request.digest)
+      return Fail(report, "The setup file is not the one the maker signed (its SHA-256 differs).");
+    // Verified bytes are not for rewriting, not even by accident.
+    struct stat info {};
+    if (::fstat(part.Fd(), &info) == 0) ::fchmod(part.Fd(), info.st_mode & ~mode_t{0222});
   }
   std::error_code renameError;
-  std::filesystem::rename(temporary, target, renameError);
-  if (renameError) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return Fail(report, "The setup file could not be saved as " + target.string() + ".");
-  }
+  std::filesystem::rename(part.Path(), target, renameError);
+  if (renameError) return Fail(report, "The setup file could not be saved as " + target.string() + ".");
+
   report.outcome = DownloadOutcome::Completed;
   report.savedAs = target;
+  const int fd = part.Release();
+  if (request.digest)
+    report.file = std::make_shared<VerifiedFile>(fd, target, request.size, *request.digest);
+  else
+    ::close(fd);
   return report;
 }
 

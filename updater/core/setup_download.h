@@ -1,7 +1,9 @@
-// Downloading the setup file: fetch its signature, stream the body to a temporary file in the
-// target folder while checking the signature on the fly, and rename it to its final name only
-// when exactly the announced number of bytes arrived and the signature holds. A cancelled,
-// short, long or unsigned transfer leaves no file behind and is never reported as completed.
+// Downloading the setup file: stream the body to a new temporary file in the target folder,
+// digest the file on a second thread as it grows (core/file_hasher.h), and give it its final
+// name only when exactly the announced number of bytes arrived and their SHA-256 is the one
+// the maker signed. A cancelled, short, long or mismatching transfer leaves no file behind
+// and is never reported as completed. A completed download hands back the file held open
+// (core/verified_file.h), so the bytes started later can be checked to be the bytes verified.
 //
 // Memory stays constant: the body goes to disk in the chunks libcurl hands over.
 #pragma once
@@ -10,24 +12,26 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "core/digest.h"
 #include "core/http_transfer.h"
-#include "core/signature.h"
+#include "core/verified_file.h"
 
 namespace zarnx {
 
 inline constexpr std::int64_t kBlockSize = 1024;
 
 struct DownloadRequest {
-  std::string url;                  // the setup address from the record
-  std::int64_t size = 0;            // SetupSize: the exact number of bytes expected
-  std::filesystem::path folder;     // where the file lands (the updater's folder)
-  std::string fileName;             // a checked plain file name
-  PublicKey publicKey{};
-  bool checkSignature = true;       // off only for measuring the bare transfer
-  TransferLimits limits;
+  std::string url;                     // the setup address from the record
+  std::int64_t size = 0;               // SetupSize: the exact number of bytes expected
+  std::filesystem::path folder;        // where the file lands
+  std::string fileName;                // a checked plain file name
+  std::optional<DigestValue> digest;   // the signed SHA-256; empty only to measure the bare transfer
+  ConnectionOptions options;           // its cancel flag is ignored: the progress record has one
   std::size_t bufferSize = 0;
 };
 
@@ -36,15 +40,15 @@ struct DownloadProgress {
   std::atomic<bool> cancelRequested{false};
   std::atomic<std::int64_t> received{0};
   std::atomic<std::int64_t> elapsedMs{0};  // since the body transfer started, at the last block
-  std::atomic<bool> bodyStarted{false};
 };
 
 enum class DownloadOutcome { Completed, Cancelled, Failed };
 
 struct DownloadReport {
   DownloadOutcome outcome = DownloadOutcome::Failed;
-  std::string reason;                // why it failed, for the user
-  std::filesystem::path savedAs;     // set only when Completed
+  std::string reason;                  // why it failed, for the user
+  std::filesystem::path savedAs;       // set only when Completed
+  std::shared_ptr<VerifiedFile> file;  // set only when Completed with a digest to check
   std::int64_t received = 0;
   std::int64_t elapsedMs = 0;
   TransferResult transfer;

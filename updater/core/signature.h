@@ -1,56 +1,41 @@
-// Ed25519 signatures over the version record and the setup file (libsodium).
+// Ed25519 signatures (RFC 8032, libsodium) over the maker's signed update statement, and the
+// few other pieces of libsodium the updater uses (random bytes, base64, wiping secrets).
 //
-// Every signature is Ed25519ph (RFC 8032, SHA-512 prehash; libsodium's crypto_sign_init /
-// update / final), so the record and a setup file of any size are signed and checked in
-// constant memory, and the setup file is checked while it streams to disk. A signature file
-// holds the 64 raw signature bytes and nothing else. The public key travels in the settings
-// file as base64 text; the secret key never leaves the maker's key file.
+// The statement is small, so it is signed as a whole (pure Ed25519, no prehash). Keys and
+// signatures travel as standard base64 text. The secret key never leaves the maker's key file.
+// libsodium's own header stays inside signature.cpp: the sizes below are pinned to its
+// constants there.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include <sodium.h>
-
 namespace zarnx {
 
-using PublicKey = std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES>;
-using SecretKey = std::array<std::uint8_t, crypto_sign_SECRETKEYBYTES>;
-using Signature = std::array<std::uint8_t, crypto_sign_BYTES>;
+inline constexpr std::size_t kPublicKeySize = 32;
+inline constexpr std::size_t kSecretKeySize = 64;
+inline constexpr std::size_t kSignatureSize = 64;
 
-inline constexpr char kSignatureSuffix[] = ".sig";
+using PublicKey = std::array<std::uint8_t, kPublicKeySize>;
+using SecretKey = std::array<std::uint8_t, kSecretKeySize>;
+using Signature = std::array<std::uint8_t, kSignatureSize>;
 
 // Initialises libsodium once; false when the library cannot run (no usable random source).
 bool InitCrypto();
 
+// Standard base64 with padding, as zarnx-sign prints it.
+std::string Base64(std::span<const std::uint8_t> bytes);
+// Exactly out.size() bytes from canonical base64 text (no blanks, padding as Base64 writes it).
+bool DecodeBase64(std::string_view text, std::span<std::uint8_t> out);
+
 std::optional<PublicKey> ParsePublicKey(std::string_view base64);
 std::string FormatPublicKey(const PublicKey& key);
 std::optional<Signature> ParseSignature(std::span<const std::uint8_t> bytes);
-
-// Checks data as it arrives; Finish gives the verdict once all bytes went through Update.
-class StreamVerifier {
- public:
-  StreamVerifier();
-  void Update(std::span<const std::uint8_t> bytes);
-  bool Finish(const Signature& signature, const PublicKey& key);
-
- private:
-  crypto_sign_state state_;
-};
-
-class StreamSigner {
- public:
-  StreamSigner();
-  void Update(std::span<const std::uint8_t> bytes);
-  Signature Finish(const SecretKey& key);
-
- private:
-  crypto_sign_state state_;
-};
 
 bool VerifyBytes(std::span<const std::uint8_t> bytes, const Signature& signature,
                  const PublicKey& key);
@@ -63,5 +48,9 @@ struct KeyPair {
 KeyPair GenerateKeyPair();
 // The public half of a secret key (libsodium keeps it in the secret key's second half).
 PublicKey PublicKeyOf(const SecretKey& key);
+
+void RandomBytes(std::span<std::uint8_t> out);
+// Overwrites secret material in a way the compiler cannot leave out.
+void Wipe(std::span<std::uint8_t> secret);
 
 }  // namespace zarnx

@@ -1,6 +1,8 @@
-// Fetching and authenticating the version record. Only the first 264 bytes that arrive are
-// decoded, in memory; the record counts only when its signature (ZARNX_VERSION.txt.sig beside
-// it) verifies against the maker's public key.
+// Fetching and authenticating the version record. The 264-byte record (ZARNX_VERSION.txt)
+// counts only together with the maker's signed statement beside it
+// (ZARNX_VERSION.txt.manifest, core/manifest.h): the statement must be signed by a trusted
+// key, fresh (core/trust.h), and must cover exactly these record bytes. Only then are the
+// record's fields, and the setup file's size and SHA-256 from the statement, handed on.
 #pragma once
 
 #include <atomic>
@@ -8,36 +10,48 @@
 #include <thread>
 
 #include "core/http_transfer.h"
-#include "core/signature.h"
+#include "core/manifest.h"
+#include "core/trust.h"
 #include "core/version_record.h"
 
 namespace zarnx {
 
+// The deadline of each small fetch of a check, whatever the download's deadline.
+inline constexpr long kCheckDeadlineSeconds = 60;
+
 enum class CheckOutcome {
-  NoConnection,   // the version file's server could not be reached
-  ServerError,    // reached, but no record came back (error status, stall, bad redirect)
-  ShortRecord,    // fewer than 264 bytes
-  NotTrusted,     // the signature is missing or does not verify
-  Trusted,        // a record signed by the maker
+  NoConnection,      // the version file's server could not be reached
+  ServerError,       // reached, but no record came back (error status, stall, bad redirect)
+  RecordUnreadable,  // the version file is shorter than a record
+  NotTrusted,        // no signed statement, or one not signed by a trusted key, or not covering the record
+  Outdated,          // a signed statement older than one accepted before (a replay)
+  Expired,           // a signed statement past its expiry time (a freeze)
+  Trusted,
 };
 
 struct CheckReport {
   CheckOutcome outcome = CheckOutcome::NoConnection;
-  VersionRecord record;  // valid for Trusted
-  std::string reason;    // a sentence for the user when not Trusted
+  VersionRecord record;   // valid for Trusted
+  ManifestBody manifest;  // valid for Trusted, Outdated and Expired
+  std::string reason;     // a sentence for the user when not Trusted
+};
+
+struct CheckRequest {
+  std::string versionFileUrl;
+  TrustPolicy trust;
+  ConnectionOptions options;
 };
 
 // The address of the version file: the folder address from the settings plus the fixed name,
 // or the address itself when it already ends in that name.
 std::string VersionFileAddress(const std::string& updateUrl);
 
-CheckReport CheckVersion(const std::string& versionFileUrl, const PublicKey& key,
-                         const TransferLimits& limits, const std::atomic<bool>* cancel = nullptr);
+CheckReport CheckVersion(const CheckRequest& request);
 
 // The same check on a worker thread.
 class CheckJob {
  public:
-  CheckJob(std::string versionFileUrl, PublicKey key, TransferLimits limits);
+  explicit CheckJob(CheckRequest request);
   ~CheckJob();  // cancels and waits
   CheckJob(const CheckJob&) = delete;
   CheckJob& operator=(const CheckJob&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace zarnx {
@@ -18,14 +19,18 @@ void WriteLE32(std::uint8_t* p, std::uint32_t v) {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -71,6 +76,12 @@ std::string SetupFileName(const VersionRecord& record) {
   return std::string(field);
 }
 
+std::string CheckVersionNumber(float version) {
+  if (!std::isfinite(version) || !(version > 0.0f))
+    return "The version file announces a version that is not a positive number.";
+  return {};
+}
+
 std::string CheckSetupSize(std::int64_t size) {
   if (size <= 0) return "The version file announces a setup size that is not positive.";
   if (size > kMaxSetupSize)
@@ -102,7 +113,17 @@ std::string CheckSetupFileName(std::string_view name) {
   return {};
 }
 
+std::string CheckSetupFileNameFree(std::string_view name, std::span<const std::string> reserved) {
+  for (const std::string& own : reserved) {
+    if (!own.empty() && EqualNoCase(name, own))
+      return "The setup file name in the version file is the name of one of the updater's own "
+             "files (" + own + ").";
+  }
+  return {};
+}
+
 std::string CheckVersionRecord(const VersionRecord& record) {
+  if (auto why = CheckVersionNumber(record.version); !why.empty()) return why;
   if (auto why = CheckSetupSize(record.setupSize); !why.empty()) return why;
   if (auto why = CheckSetupAddress(SetupAddress(record)); !why.empty()) return why;
   return CheckSetupFileName(SetupFileName(record));

@@ -17,6 +17,12 @@ inline constexpr std::size_t kVersionRecordSize = 264;
 inline constexpr std::size_t kSetupUrlSize = 256;
 inline constexpr char kVersionFileName[] = "ZARNX_VERSION.txt";
 
+// The names of the updater's own files as it ships; no record may name its setup file after
+// one of them (compared without case). The window adds the names it actually runs with.
+inline constexpr const char* kUpdaterFileNames[] = {
+    "ZarnXUpdateManager", "ZarnXUpdateManager.exe", "ZarnXUpdateManager.ini", "libZarnXEngine.so",
+    "zarnx-sign", "ZARNX_VERSION.txt", "ZARNX_VERSION.txt.manifest"};
+
 // The largest setup file the updater accepts (1 GiB). Engine setups are a small fraction of
 // this; the cap keeps a record from announcing a size that fills the disk or that a download
 // would have to trust for hours.
@@ -44,11 +50,17 @@ std::string SetupFileName(const VersionRecord& record);
 
 // Each check returns an empty string when the value is acceptable, otherwise one sentence that
 // tells the user why the record is refused.
+// A version must be a finite number above zero: no comparison with an installed version means
+// anything for NaN or infinity.
+std::string CheckVersionNumber(float version);
 std::string CheckSetupSize(std::int64_t size);
 std::string CheckSetupAddress(std::string_view address);
 // A plain file name only: no path separator, no "..", no drive, no control characters, so the
 // record can never choose the folder the file lands in.
 std::string CheckSetupFileName(std::string_view name);
+// The name must not be one of the updater's own files in the download folder (its program, its
+// settings, its engine component), compared without case as Windows file systems would.
+std::string CheckSetupFileNameFree(std::string_view name, std::span<const std::string> reserved);
 std::string CheckVersionRecord(const VersionRecord& record);
 
 }  // namespace zarnx

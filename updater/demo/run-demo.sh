@@ -2,8 +2,8 @@
 # Serves a signed engine update on loopback and opens the updater against it.
 #   run-demo.sh BUILD_DIR
 # Everything lives in a fresh temporary folder: the maker's site (version record, setup file and
-# their signatures), and a copy of the updater with its settings file next to it. The maker's
-# secret key is deleted as soon as both files are signed.
+# the signed statement binding them), and a copy of the updater with its settings file next to
+# it. The maker's secret key is deleted as soon as the statement is signed.
 set -euo pipefail
 
 BUILD=${1:?usage: run-demo.sh BUILD_DIR}
@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 # The server picks a free loopback port and says which; the site's files can follow, since it
 # serves the folder as it is at each request.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$SITE" >"$WORK/server.log" 2>&1 &
+/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$SITE" >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 PORT=""
 for _ in $(seq 1 100); do
@@ -48,14 +48,14 @@ SETUP_URL="http://127.0.0.1:$PORT/$SETUP_NAME"
 # The "setup program": a text file, so the desktop's default action for it is harmless.
 {
   echo "ZarnX engine 1.5 setup (demo)"
-  echo "Downloaded over loopback, size- and signature-checked by ZarnXUpdateManager."
+  echo "Downloaded over loopback; its size and SHA-256 checked against the signed statement."
   for i in $(seq 1 4000); do echo "payload line $i ................................................"; done
 } > "$SITE/$SETUP_NAME"
 
 KEY="$WORK/maker.key"
-PUBLIC_KEY=$("$SIGN" keygen "$KEY" | sed -n 's/^PublicKey=//p')
+PUBLIC_KEY=$("$SIGN" keygen "$KEY" 2>/dev/null | sed -n 's/^PublicKey=//p')
 "$SIGN" record "$SITE/ZARNX_VERSION.txt" 1.5 "$SETUP_URL" "$SITE/$SETUP_NAME"
-"$SIGN" sign "$KEY" "$SITE/ZARNX_VERSION.txt" "$SITE/$SETUP_NAME"
+"$SIGN" manifest "$SITE/ZARNX_VERSION.txt" "$SITE/$SETUP_NAME" --key "$KEY" >/dev/null
 rm -f "$KEY"
 
 cp "$UPDATER" "$APP/"

@@ -3,20 +3,19 @@
  * The installed ZarnX engine is reached through a shared library named in the updater's
  * settings. It stands in for the engine's COM class: one call creates an instance, one reads
  * the installed version through an out-parameter with an HRESULT-style result (negative means
- * failure), and one releases the instance. All three use the C calling convention of the
- * platform (stdcall on 32-bit Windows, like COM methods). */
+ * failure), and one releases the instance, all with the platform's C calling convention.
+ *
+ * A Windows port supplies the engine's real COM class instead: EngineComponent
+ * (core/engine_component.h) creates the instance with CoCreateInstance from the class
+ * identifier and reads the version through the interface's property call; a stand-in DLL for
+ * tests would export these three names with __stdcall and __declspec(dllexport). */
 #ifndef ZARNX_ENGINE_COMPONENT_H
 #define ZARNX_ENGINE_COMPONENT_H
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#define ZARNX_ENGINE_CALL __stdcall
-#define ZARNX_ENGINE_EXPORT __declspec(dllexport)
-#else
 #define ZARNX_ENGINE_CALL
 #define ZARNX_ENGINE_EXPORT __attribute__((visibility("default")))
-#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,7 +1,9 @@
 #include "ui/form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -10,6 +12,8 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <chrono>
 
 #include "core/display_text.h"
 #include "core/http_transfer.h"
@@ -25,12 +29,15 @@ const QString kChecking = QStringLiteral("CHECKING...");
 const QString kServerError = QStringLiteral("UPDATE SERVER ERROR");
 const QString kNotTrusted = QStringLiteral("UPDATE NOT TRUSTED");
 const QString kRecordInvalid = QStringLiteral("UPDATE RECORD INVALID");
+const QString kRecordExpired = QStringLiteral("UPDATE RECORD EXPIRED");
+const QString kRecordOutdated = QStringLiteral("UPDATE RECORD OUTDATED");
 const QString kNotConfigured = QStringLiteral("UPDATER NOT CONFIGURED");
 const QString kDownloading = QStringLiteral("DOWNLOADING...");
 const QString kCancelled = QStringLiteral("DOWNLOADING CANCEL..");
 const QString kCompleted = QStringLiteral("DOWNLOAD COMPLETED..");
 const QString kFailed = QStringLiteral("DOWNLOAD FAILED..");
 const QString kNothingRuns = QStringLiteral(" Nothing will be started.");
+const QString kNoOffer = QStringLiteral(" No update is offered.");
 
 // Twips to pixels at 96 dots per inch.
 constexpr int Px(int twips) { return (twips + 7) / 15; }
@@ -70,17 +77,30 @@ bool AskWithMessageBox(const QString& title, const QString& text) {
   return box.exec() == QMessageBox::Ok;
 }
 
+void WarnWithMessageBox(const QString& title, const QString& text) {
+  QMessageBox::warning(nullptr, title, text);
+}
+
+std::int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+QString Sentence(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
-Form1::Form1(UpdaterSettings settings, std::filesystem::path programFolder, Hooks hooks,
-             QWidget* parent)
+Form1::Form1(UpdaterSettings settings, UpdaterPlaces places, Hooks hooks, QWidget* parent)
     : QWidget(parent),
       settings_(std::move(settings)),
-      programFolder_(std::move(programFolder)),
+      places_(std::move(places)),
       hooks_(std::move(hooks)) {
   if (!hooks_.confirmUpdate) hooks_.confirmUpdate = AskWithMessageBox;
   if (!hooks_.startSetup) hooks_.startSetup = StartSetupProgram;
   if (!hooks_.beep) hooks_.beep = [] { SystemBeep(45000, 100); };
+  if (!hooks_.warn) hooks_.warn = WarnWithMessageBox;
+  if (!hooks_.settled) hooks_.settled = [] {};
 
   BuildControls();
   poll_.setInterval(kRefreshIntervalMs);
@@ -201,23 +221,44 @@ void Form1::EndCheck(const QString& state, const QString& reason) {
   Label13->setText(state);
   if (!reason.isEmpty()) ShowReason(reason);
   Command3->show();
+  hooks_.settled();
+}
+
+QString Form1::StateText() const {
+  QString state = Label13->text().isEmpty() ? Label11->text() : Label13->text();
+  if (!Text2->isHidden() && !Text2->toPlainText().isEmpty())
+    state += QStringLiteral(": ") + Text2->toPlainText();
+  return state;
+}
+
+std::vector<std::string> Form1::OwnFileNames() const {
+  std::vector<std::string> names = {
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
+      places_.settingsFile.filename().string(),
+      places_.systemSettingsFile.filename().string(),
+      settings_.engineComponent.filename().string()};
+  names.insert(names.end(), std::begin(kUpdaterFileNames), std::end(kUpdaterFileNames));
+  return names;
 }
 
 void Form1::Command1_Click() {
   if (IsBusy()) return;
   ClearReason();
-  const auto key = ParsePublicKey(settings_.publicKey);
-  if (settings_.updateUrl.empty() || !key) {
-    EndCheck(kNotConfigured,
-             QStringLiteral("The settings file next to the updater names no update address "
-                            "(UpdateURL) or no valid maker's key (PublicKey), so no update "
-                            "can be checked.") + kNothingRuns);
+  if (!settings_.problems.empty()) {
+    EndCheck(kNotConfigured, Sentence(DescribeSettingsProblems(places_, settings_)) +
+                                 QStringLiteral(" No update can be checked.") + kNothingRuns);
     return;
   }
   Label13->setText(kChecking);
   Command1->setEnabled(false);
-  check_ = std::make_unique<CheckJob>(VersionFileAddress(settings_.updateUrl), *key,
-                                      settings_.limits);
+  CheckRequest request;
+  request.versionFileUrl = VersionFileAddress(settings_.updateUrl);
+  request.trust.keys = settings_.publicKeys;
+  request.trust.highestSerial = settings_.highestSerial;
+  request.trust.now = SecondsNow();
+  request.options.limits = settings_.limits;
+  request.options.extraCaFile = settings_.extraCaFile;
+  check_ = std::make_unique<CheckJob>(std::move(request));
   poll_.start();
 }
 
@@ -246,7 +287,7 @@ void Form1::Poll() {
 
 void Form1::OnCheckFinished(const CheckReport& report) {
   Command1->setEnabled(true);
-  const QString reason = QString::fromStdString(report.reason);
+  const QString reason = Sentence(report.reason);
   switch (report.outcome) {
     case CheckOutcome::NoConnection:
       EndCheck(kNoConnection);
@@ -254,74 +295,113 @@ void Form1::OnCheckFinished(const CheckReport& report) {
     case CheckOutcome::ServerError:
       EndCheck(kServerError, reason + kNothingRuns);
       return;
-    case CheckOutcome::ShortRecord:
-      EndCheck(kNoUpdate);
+    case CheckOutcome::RecordUnreadable:
+      EndCheck(kRecordInvalid, reason + kNoOffer + kNothingRuns);
       return;
     case CheckOutcome::NotTrusted:
-      EndCheck(kNotTrusted, reason + QStringLiteral(" No update is offered.") + kNothingRuns);
+      EndCheck(kNotTrusted, reason + kNoOffer + kNothingRuns);
+      return;
+    case CheckOutcome::Outdated:
+      EndCheck(kRecordOutdated, reason + kNoOffer + kNothingRuns);
+      return;
+    case CheckOutcome::Expired:
+      EndCheck(kRecordExpired, reason + kNoOffer + kNothingRuns);
       return;
     case CheckOutcome::Trusted:
       break;
   }
 
+  // Remember the newest statement believed, so that older ones are refused from now on. An
+  // unwritable settings file only weakens that protection; the check itself stands.
+  if (report.manifest.serial > settings_.highestSerial) {
+    settings_.highestSerial = report.manifest.serial;
+    SaveHighestSerial(places_.settingsFile, report.manifest.serial);
+  }
+
   record_ = report.record;
+  manifest_ = report.manifest;
   Label3->setText(VersionText(record_.version));
   const float installed = EngineObject.Version().value_or(0.0f);
-  if (!(record_.version > installed)) {
+  std::string why = CheckVersionNumber(record_.version);
+  if (why.empty() && !(record_.version > installed)) {
     EndCheck(kNoUpdate);
     return;
   }
-  std::string why = CheckVersionRecord(record_);
+  if (why.empty()) why = CheckVersionRecord(record_);
   if (why.empty() && !IsAcceptedAddress(SetupAddress(record_)))
     why = "The setup address in the version file is not an https address.";
+  const std::vector<std::string> ownFiles = OwnFileNames();
+  if (why.empty()) why = CheckSetupFileNameFree(SetupFileName(record_), ownFiles);
   if (!why.empty()) {
-    EndCheck(kRecordInvalid, QString::fromStdString(why) +
-                                 QStringLiteral(" No update is offered.") + kNothingRuns);
+    EndCheck(kRecordInvalid, Sentence(why) + kNoOffer + kNothingRuns);
     return;
   }
-  SetupPath = programFolder_ / SetupFileName(record_);
+  SetupPath = places_.downloadFolder / SetupFileName(record_);
   Label13->clear();
   Label5->setText(SizeText(record_.setupSize));
   SetVis(true);
   if (hooks_.confirmUpdate(QString::fromLatin1(kWindowCaption), UpdatePrompt(record_.version)))
     Download();
+  else
+    hooks_.settled();
 }
 
 void Form1::Download() {
   Label13->clear();
-  Command2->setEnabled(true);
   ClearReason();
   downloaded_ = false;
+  verified_.reset();
+  ResetProgress();
+  if (!PrepareDownloadFolder(places_.downloadFolder)) {
+    Label11->setText(kFailed);
+    ShowReason(QStringLiteral("The download folder ") +
+               QString::fromStdString(places_.downloadFolder.string()) +
+               QStringLiteral(" cannot be created.") + kNothingRuns);
+    Command3->show();
+    hooks_.settled();
+    return;
+  }
 
   DownloadRequest request;
   request.url = SetupAddress(record_);
   request.size = record_.setupSize;
-  request.folder = programFolder_;
+  request.folder = places_.downloadFolder;
   request.fileName = SetupFileName(record_);
-  request.publicKey = *ParsePublicKey(settings_.publicKey);
-  request.limits = settings_.limits;
+  request.digest = manifest_.setupDigest;
+  request.options.limits = settings_.limits;
+  request.options.extraCaFile = settings_.extraCaFile;
 
   Label11->setText(kDownloading);
+  Command2->setEnabled(true);
   Command1->setEnabled(false);
   shownReceived_ = -1;
   download_ = std::make_unique<DownloadJob>(std::move(request));
   poll_.start();
 }
 
-void Form1::RefreshProgress(std::int64_t received, std::int64_t elapsedMs) {
+void Form1::RefreshProgress(std::int64_t received, std::int64_t elapsedMs, bool verified) {
   shownReceived_ = received;
   const std::int64_t size = record_.setupSize;
+  // All bytes in is not yet a good file: the end of the bar belongs to a verified download.
+  const std::int64_t shown = verified ? size : std::min(received, size - 1);
   const int track = Picture2->width();
-  Text1->resize(static_cast<int>(track * received / size), Text1->height());
+  Text1->resize(std::max(Px(15), static_cast<int>(track * std::max<std::int64_t>(shown, 0) / size)),
+                Text1->height());
   Label9->setText(SpeedText(received, elapsedMs));
-  Label7->setText(PercentText(received, size));
+  Label7->setText(PercentText(std::max<std::int64_t>(shown, 0), size));
+}
+
+void Form1::ResetProgress() {
+  Text1->resize(Px(15), Text1->height());
+  Label7->clear();
 }
 
 void Form1::OnDownloadFinished(const DownloadReport& report) {
   Command1->setEnabled(true);
+  Command2->setEnabled(false);
   switch (report.outcome) {
     case DownloadOutcome::Completed:
-      RefreshProgress(report.received, report.elapsedMs);
+      RefreshProgress(report.received, report.elapsedMs, true);
       Text2->setPlainText(CompletionText(QDir::toNativeSeparators(
           QString::fromStdString(SetupPath.string()))));
       Text2->show();
@@ -329,19 +409,22 @@ void Form1::OnDownloadFinished(const DownloadReport& report) {
       Label11->setText(kCompleted);
       Command3->show();
       downloaded_ = true;
+      verified_ = report.file;
       hooks_.beep();
-      return;
+      break;
     case DownloadOutcome::Cancelled:
       Label11->setText(kCancelled);
       ShowReason(QStringLiteral("The download was cancelled and its partial file removed.") +
                  kNothingRuns);
-      return;
+      break;
     case DownloadOutcome::Failed:
+      ResetProgress();
       Label11->setText(kFailed);
-      ShowReason(QString::fromStdString(report.reason) + kNothingRuns);
+      ShowReason(Sentence(report.reason) + kNothingRuns);
       Command3->show();
-      return;
+      break;
   }
+  hooks_.settled();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -349,7 +432,16 @@ void Form1::closeEvent(QCloseEvent* event) {
   check_.reset();
   download_.reset();
   poll_.stop();
-  if (downloaded_) hooks_.startSetup(SetupPath);
+  if (downloaded_) {
+    // Exactly the bytes that were verified, or nothing.
+    const std::string why =
+        verified_ ? verified_->ConfirmUnchanged() : std::string("The download was not verified.");
+    if (why.empty()) {
+      startedSetup_ = hooks_.startSetup(SetupPath);
+    } else {
+      hooks_.warn(QString::fromLatin1(kWindowCaption), Sentence(why) + kNothingRuns);
+    }
+  }
   event->accept();
 }
 

@@ -1,7 +1,8 @@
 // The updater's window. It shows the installed engine version, checks the maker's version
 // record, offers a newer engine, downloads its setup file with progress, size, speed and state,
-// and starts that file when the window closes, but only after a completed, size-checked and
-// signature-checked download.
+// and starts that file when the window closes, but only after a completed download whose size
+// and SHA-256 match the maker's signed statement, and only if the file still holds exactly
+// those bytes at that moment.
 //
 // Network work runs on worker threads (core/version_check.h, core/setup_download.h); the window
 // polls their progress at most about 30 times a second, so drawing never slows a transfer and
@@ -18,6 +19,12 @@
 // - The title of the update question box: the window's caption, "ZarnX Updater".
 // - A new download clears `Downloaded` until it completes, so a cancelled or failed second
 //   download never starts the earlier file on close.
+// - "Cancel Download" is enabled only while a download runs.
+// - The progress bar and percentage reach their end only for a download that passed its
+//   checks; a refused download leaves the bar empty.
+// - A record that could not be read, an expired or a replayed signed statement each get a
+//   state of their own; none of them reads as "NO UPDATE AVAILABLE".
+// - The setup file's name must not be one of the updater's own files.
 #pragma once
 
 #include <filesystem>
@@ -29,7 +36,7 @@
 #include <QWidget>
 
 #include "core/engine_component.h"
-#include "core/settings.h"
+#include "core/settings_files.h"
 #include "core/setup_download.h"
 #include "core/version_check.h"
 
@@ -52,14 +59,23 @@ class Form1 : public QWidget {
     std::function<bool(const QString& title, const QString& text)> confirmUpdate;
     std::function<bool(const std::filesystem::path& file)> startSetup;
     std::function<void()> beep;
+    // A refusal that happens as the window closes, when no label can show it any more.
+    std::function<void(const QString& title, const QString& text)> warn;
+    // Called whenever a check or a download has ended and the window waits for the user.
+    std::function<void()> settled;
   };
 
-  Form1(UpdaterSettings settings, std::filesystem::path programFolder, Hooks hooks = {},
+  Form1(UpdaterSettings settings, UpdaterPlaces places, Hooks hooks = {},
         QWidget* parent = nullptr);
   ~Form1() override;
 
   bool IsBusy() const { return check_ || download_; }
   bool Downloaded() const { return downloaded_; }
+  bool StartedSetup() const { return startedSetup_; }
+  // Presses "Check New Versions".
+  void CheckNow() { Command1_Click(); }
+  // The state the window shows, with the reason when there is one.
+  QString StateText() const;
 
   static constexpr int kRefreshIntervalMs = 33;
 
@@ -78,22 +94,27 @@ class Form1 : public QWidget {
   void Poll();
   void OnCheckFinished(const CheckReport& report);
   void Download();
-  void RefreshProgress(std::int64_t received, std::int64_t elapsedMs);
+  void RefreshProgress(std::int64_t received, std::int64_t elapsedMs, bool verified = false);
+  void ResetProgress();
   void OnDownloadFinished(const DownloadReport& report);
 
   // Text2 doubles as the place that says why nothing will run.
   void ShowReason(const QString& text);
   void ClearReason();
   void EndCheck(const QString& state, const QString& reason = {});
+  std::vector<std::string> OwnFileNames() const;
 
   UpdaterSettings settings_;
-  std::filesystem::path programFolder_;
+  UpdaterPlaces places_;
   Hooks hooks_;
 
   EngineComponent EngineObject;
   VersionRecord record_;
+  ManifestBody manifest_;
   std::filesystem::path SetupPath;
+  std::shared_ptr<VerifiedFile> verified_;
   bool downloaded_ = false;
+  bool startedSetup_ = false;
   bool text2ShowsReason_ = false;
 
   std::unique_ptr<CheckJob> check_;

@@ -110,33 +110,51 @@ ZARN_API int32_t ZARN_CALL LoadTGA(ZARN_IMAGE* image, const void* bytes, int32_t
 /* ---- Vectors --------------------------------------------------------------------------------
  * Every routine reads its inputs completely before writing, so an output may be an input. */
 
+/* Exact length sqrt(x*x + y*y + z*z). */
 ZARN_API float ZARN_CALL Vec3Length(const VECTOR* v);
+/* Vec3Length of a - b. */
 ZARN_API float ZARN_CALL Vec3Dist(const VECTOR* a, const VECTOR* b);
+/* out = a x b. */
 ZARN_API void ZARN_CALL Vec3Cross(VECTOR* out, const VECTOR* a, const VECTOR* b);
 /* No zero test: a zero v gives not-a-number components. */
 ZARN_API void ZARN_CALL Vec3Normalize(VECTOR* out, const VECTOR* v);
+/* a*x + b*y + c*z + d: the signed distance of v for a plane of unit normal. */
 ZARN_API float ZARN_CALL PlaneDotVec(const PLANE* plane, const VECTOR* v);
 /* a*x + b*y + c*z - d: level files store d as the distance along the normal. */
 ZARN_API float ZARN_CALL BSPPlaneDotVec(const PLANE* plane, const VECTOR* v);
 /* Divides all four coefficients by the length over all four of them. */
 ZARN_API void ZARN_CALL PlaneNormalize(PLANE* out, const PLANE* plane);
+/* a . b, summed as (a.x*b.x + a.y*b.y) + a.z*b.z and rounded to float. */
 ZARN_API float ZARN_CALL fDotProduct(const VECTOR* a, const VECTOR* b);
-/* Second name: Vec3Dot. */
+/* a . b. Second name: Vec3Dot. */
 ZARN_API float ZARN_CALL VECTOR_DotProduct(const VECTOR* a, const VECTOR* b);
+/* a . b: the second name of VECTOR_DotProduct. */
 ZARN_API float ZARN_CALL Vec3Dot(const VECTOR* a, const VECTOR* b);
+/* out = a x b (the destination comes last). */
 ZARN_API void ZARN_CALL VECTOR_CrossProduct(const VECTOR* a, const VECTOR* b, VECTOR* out);
+/* v = (x, y, z). */
 ZARN_API void ZARN_CALL VECTOR_Set(VECTOR* v, float x, float y, float z);
+/* *x, *y, *z = the components of v. */
 ZARN_API void ZARN_CALL VECTOR_Get(const VECTOR* v, float* x, float* y, float* z);
+/* dst = src. */
 ZARN_API void ZARN_CALL VECTOR_Copy(const VECTOR* src, VECTOR* dst);
+/* v = (0, 0, 0). */
 ZARN_API void ZARN_CALL VECTOR_Clear(VECTOR* v);
+/* v = -v in place. */
 ZARN_API void ZARN_CALL VECTOR_Inverse(VECTOR* v);
+/* out = a + b. */
 ZARN_API void ZARN_CALL VECTOR_Add(const VECTOR* a, const VECTOR* b, VECTOR* out);
+/* out = a - b. */
 ZARN_API void ZARN_CALL VECTOR_Subtract(const VECTOR* a, const VECTOR* b, VECTOR* out);
+/* out = s * v. */
 ZARN_API void ZARN_CALL VECTOR_Scale(const VECTOR* v, float s, VECTOR* out);
+/* out = a + s * b. */
 ZARN_API void ZARN_CALL VECTOR_MA(const VECTOR* a, float s, const VECTOR* b, VECTOR* out);
+/* out = a + s * b (VECTOR_MA with another argument order). */
 ZARN_API void ZARN_CALL VECTOR_AddScaled(const VECTOR* a, const VECTOR* b, float s, VECTOR* out);
 /* Fast length through InverseSqrt; exactly 0 for a zero vector. */
 ZARN_API float ZARN_CALL VECTOR_Length(const VECTOR* v);
+/* VECTOR_Length of a - b. */
 ZARN_API float ZARN_CALL VECTOR_DistanceBetween(const VECTOR* a, const VECTOR* b);
 /* Normalises v in place and returns its former length; a zero v is left alone and 0 returned. */
 ZARN_API float ZARN_CALL VECTOR_Normalize(VECTOR* v);
@@ -160,36 +178,36 @@ ZARN_API float ZARN_CALL InverseSqrt(float x);  /* three Newton steps; 0 gives +
 ZARN_API float ZARN_CALL rSqrtEX(float x);      /* one Newton step, about 0.2 % error */
 ZARN_API float ZARN_CALL FastSqrtEX(float x);   /* 1 / InverseSqrt(x) */
 ZARN_API float ZARN_CALL FastSqrt2(float x);    /* table square root (low 8 mantissa bits ignored) */
-ZARN_API float ZARN_CALL fSqrt(float x);
+ZARN_API float ZARN_CALL fSqrt(float x);        /* exact square root */
 ZARN_API float ZARN_CALL FastSin(float x);      /* exact; second name fSin */
-ZARN_API float ZARN_CALL fSin(float x);
+ZARN_API float ZARN_CALL fSin(float x);         /* FastSin under its second name */
 ZARN_API float ZARN_CALL FastCos(float x);      /* exact; second name fCos */
-ZARN_API float ZARN_CALL fCos(float x);
+ZARN_API float ZARN_CALL fCos(float x);         /* FastCos under its second name */
 ZARN_API float ZARN_CALL Fast_Sin2(float x);    /* table sine, angle quantised to 2*pi/512 */
-ZARN_API float ZARN_CALL Fast_Cos2(float x);
-ZARN_API float ZARN_CALL fTan(float x);
-ZARN_API float ZARN_CALL farcSin(float x);
-ZARN_API float ZARN_CALL farcCos(float x);
-ZARN_API float ZARN_CALL farcTan(float x);
-ZARN_API float ZARN_CALL farcTan2(float y, float x);
-ZARN_API float ZARN_CALL fSinh(float x);
-ZARN_API float ZARN_CALL fCosh(float x);
-ZARN_API float ZARN_CALL fTanh(float x);
-ZARN_API float ZARN_CALL fExp(float x);
-ZARN_API float ZARN_CALL fLogN(float x);
-ZARN_API float ZARN_CALL fLog10(float x);
-ZARN_API float ZARN_CALL fPow(float a, float b);
-ZARN_API float ZARN_CALL FAbs(float x);
-ZARN_API float ZARN_CALL fCeil(float x);
-ZARN_API float ZARN_CALL fFloor(float x);
+ZARN_API float ZARN_CALL Fast_Cos2(float x);    /* table cosine, angle quantised to 2*pi/512 */
+ZARN_API float ZARN_CALL fTan(float x);         /* tangent */
+ZARN_API float ZARN_CALL farcSin(float x);      /* arc sine */
+ZARN_API float ZARN_CALL farcCos(float x);      /* arc cosine */
+ZARN_API float ZARN_CALL farcTan(float x);      /* arc tangent */
+ZARN_API float ZARN_CALL farcTan2(float y, float x);  /* angle of the point (x, y); y first */
+ZARN_API float ZARN_CALL fSinh(float x);        /* hyperbolic sine */
+ZARN_API float ZARN_CALL fCosh(float x);        /* hyperbolic cosine */
+ZARN_API float ZARN_CALL fTanh(float x);        /* hyperbolic tangent */
+ZARN_API float ZARN_CALL fExp(float x);         /* e to the power x */
+ZARN_API float ZARN_CALL fLogN(float x);        /* natural logarithm */
+ZARN_API float ZARN_CALL fLog10(float x);       /* base-10 logarithm */
+ZARN_API float ZARN_CALL fPow(float a, float b);  /* a to the power b */
+ZARN_API float ZARN_CALL FAbs(float x);         /* |x| */
+ZARN_API float ZARN_CALL fCeil(float x);        /* smallest whole number >= x */
+ZARN_API float ZARN_CALL fFloor(float x);       /* largest whole number <= x */
 ZARN_API int ZARN_CALL Shift_LEFT(int a, int n);   /* count taken mod 32 */
 ZARN_API int ZARN_CALL Shift_RIGHT(int a, int n);  /* arithmetic, count taken mod 32 */
 ZARN_API int ZARN_CALL Shift_NONE(int a);          /* bitwise complement */
-ZARN_API float ZARN_CALL ZARN_PI(void);
-ZARN_API float ZARN_CALL ZARN_TWOPI(void);
-ZARN_API float ZARN_CALL ZARN_RAD(void);
-ZARN_API float ZARN_CALL ZARN_DEGtoRAD(float degrees);
-ZARN_API float ZARN_CALL ZARN_RADtoDEG(float radians);
+ZARN_API float ZARN_CALL ZARN_PI(void);         /* pi as float, 3.1415927 */
+ZARN_API float ZARN_CALL ZARN_TWOPI(void);      /* 2 pi as float, 6.2831855 */
+ZARN_API float ZARN_CALL ZARN_RAD(void);        /* pi / 180 as float */
+ZARN_API float ZARN_CALL ZARN_DEGtoRAD(float degrees);  /* degrees * pi / 180 */
+ZARN_API float ZARN_CALL ZARN_RADtoDEG(float radians);  /* radians * 180 / pi */
 
 /* ---- 4x4 matrices (row vectors: p' = p x M) ------------------------------------------------ */
 
@@ -198,6 +216,7 @@ ZARN_API void ZARN_CALL MatrixMultiply(MATRIX* out, const MATRIX* a, const MATRI
 /* out = a x b through a temporary; out may be either input. The 32-bit Windows DLL exports this
  * routine only as "?MatrixMultiplyDE@@YGXAAUMATRIX@@00@Z": bind it by that name there. */
 ZARN_API void ZARN_CALL MatrixMultiplyDE(MATRIX* out, const MATRIX* a, const MATRIX* b);
+/* Rotation by angle about the Z axis. */
 ZARN_API void ZARN_CALL MatrixRotationZ(MATRIX* out, float angle);
 /* Texture-coordinate matrix about the texture centre; one unit of angle is 100 degrees. */
 ZARN_API void ZARN_CALL CreateTexMatrix(MATRIX* out, float su, float sv, float tu, float tv,
@@ -231,39 +250,58 @@ ZARN_API int ZARN_CALL GetView_FromMatrix(const MATRIX* view, const void* ignore
  * Quaternion slot order A (x, y, z, w): ZarnQuaternionMultiply, Slerp, Squad.
  * Slot order B (w, x, y, z): the From and To conversions. */
 
+/* out = a * b; out may be either input. */
 ZARN_API void ZARN_CALL ZarnMATRIX3Multiply(MATRIX3* out, const MATRIX3* a, const MATRIX3* b);
+/* out = the identity. */
 ZARN_API void ZARN_CALL ZarnMATRIX3Identity(MATRIX3* out);
+/* Transposes m in place. */
 ZARN_API void ZARN_CALL ZarnMATRIX3Transpose(MATRIX3* m);
+/* out = the upper-left 3x3 of m. */
 ZARN_API void ZARN_CALL ZarnMATRIX3from4x4(MATRIX3* out, const MATRIX* m);
 /* Writes only the upper-left 3x3 of m. */
 ZARN_API void ZARN_CALL ZarnMATRIX3To4x4(MATRIX* m, const MATRIX3* in);
+/* Rotation by angle about axis (of unit length). */
 ZARN_API void ZARN_CALL ZarnMATRIX3FromAxisAngle(MATRIX3* out, const VECTOR* axis, float angle);
+/* Axis and angle of the rotation m. */
 ZARN_API void ZARN_CALL ZarnMATRIX3ToAxisAngle(const MATRIX3* m, VECTOR* axis, float* angle);
+/* out = Rx(ax) * Ry(ay) * Rz(az). */
 ZARN_API void ZARN_CALL ZarnMATRIX3FromAngleEulerXYZ(MATRIX3* out, float ax, float ay, float az);
-/* 1 when the angles are unique, 0 at the poles (ay = +-pi/2, where az is set to 0). */
+/* The angles with m = Rx * Ry * Rz: 1 when they are unique, 0 at the poles (ay = +-pi/2,
+ * where az is set to 0). */
 ZARN_API int ZARN_CALL ZarnMATRIX3ToAngleEulerXYZ(const MATRIX3* m, float* ax, float* ay,
                                                   float* az);
+/* As ZarnMATRIX3ToAngleEulerXYZ, writing angles[0], [1] and [2]. */
 ZARN_API int ZARN_CALL ZarnMATRIX3ToAngleEulerXYZeX(const MATRIX3* m, float* angles);
+/* out = a * b (slot order A). */
 ZARN_API void ZARN_CALL ZarnQuaternionMultiply(QUATERNION* out, const QUATERNION* a,
                                                const QUATERNION* b);
+/* out = a + b, slot by slot. */
 ZARN_API void ZARN_CALL ZarnQUATERNIONAdd(QUATERNION* out, const QUATERNION* a,
                                           const QUATERNION* b);
 /* out = (a3 - b3, a0 - b0, a1 - b1, a2 - b2). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONSub(QUATERNION* out, const QUATERNION* a,
                                           const QUATERNION* b);
+/* Spherical interpolation from a (t = 0) to b (t = 1), slot order A. */
 ZARN_API void ZARN_CALL ZarnQUATERNIONSlerp(QUATERNION* out, const QUATERNION* a,
                                             const QUATERNION* b, float t);
+/* Slerp(2t(1 - t), Slerp(t, p, q), Slerp(t, a, b)), slot order A. */
 ZARN_API void ZARN_CALL ZarnQUATERNIONSquad(QUATERNION* out, const QUATERNION* p,
                                             const QUATERNION* a, const QUATERNION* b,
                                             const QUATERNION* q, float t);
+/* out = (cos(angle / 2), sin(angle / 2) * axis), slot order B; axis of unit length. */
 ZARN_API void ZARN_CALL ZarnQUATERNIONFromAxisAngle(QUATERNION* out, const VECTOR* axis,
                                                     float angle);
+/* Axis and angle of the rotation q (slot order B). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONToAxisAngle(const QUATERNION* q, VECTOR* axis, float* angle);
+/* The rotation whose matrix has the three axes as columns (slot order B). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONFromAxes(QUATERNION* out, const VECTOR* xAxis,
                                                const VECTOR* yAxis, const VECTOR* zAxis);
+/* The three columns of the rotation matrix of q (slot order B). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONToAxes(const QUATERNION* q, VECTOR* xAxis, VECTOR* yAxis,
                                              VECTOR* zAxis);
+/* The quaternion of the rotation m (slot order B). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONFromMatrixRotation(QUATERNION* out, const MATRIX3* m);
+/* m = the rotation matrix of q (slot order B). */
 ZARN_API void ZARN_CALL ZarnQUATERNIONToMatrixRotation(const QUATERNION* q, MATRIX3* m);
 
 /* ---- CPU information (both block the caller while they measure) ----------------------------- */
@@ -277,22 +315,34 @@ ZARN_API void ZARN_CALL GetCPUinfo(CPUINFO* info);
  * Copies write only the named fields of count elements (nothing for count <= 0); the source
  * comes first except in the last two. */
 
+/* out[i].x, .y = in[i].x, .y. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC2toVEC3(const VEC2* in, VEC3* out, int count);
+/* out[i].x, .y = in[i].x, .y. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC3toVEC2(const VEC3* in, VEC2* out, int count);
+/* out[i].x, .y = in[i].x, .y. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC2toZARN_VERTEX(const VEC2* in, ZARN_VERTEX* out, int count);
+/* out[i].x, .y = in[i].x, .y. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC2toZARN_VERTEX2(const VEC2* in, ZARN_VERTEX2* out, int count);
+/* out[i].x, .y, .z = in[i].x, .y, .z. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC3toZARN_VERTEX(const VEC3* in, ZARN_VERTEX* out, int count);
+/* out[i].x, .y, .z = in[i].x, .y, .z. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC3toZARN_VERTEX2(const VEC3* in, ZARN_VERTEX2* out, int count);
+/* out[i].sx, .sy = in[i].x, .y; rhw = 1; color. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC2toZARN_TLVERTEX(const VEC2* in, ZARN_TLVERTEX* out, int count,
                                                      uint32_t color);
+/* out[i].sx, .sy = in[i].x, .y; rhw = 1; color. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC2toZARN_TLVERTEX2(const VEC2* in, ZARN_TLVERTEX2* out,
                                                       int count, uint32_t color);
+/* out[i].sx, .sy, .sz = in[i].x, .y, .z; rhw = 1; color. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC3toZARN_TLVERTEX(const VEC3* in, ZARN_TLVERTEX* out, int count,
                                                      uint32_t color);
+/* out[i].sx, .sy, .sz = in[i].x, .y, .z; rhw = 1; color. */
 ZARN_API void ZARN_CALL Zarn_CopyVEC3toZARN_TLVERTEX2(const VEC3* in, ZARN_TLVERTEX2* out,
                                                       int count, uint32_t color);
+/* out[i] = in[i], all ten fields (the destination comes first). */
 ZARN_API void ZARN_CALL Zarn_CopyZARN_VERTEX2toZARN_VERTEX2(ZARN_VERTEX2* out,
                                                             const ZARN_VERTEX2* in, int count);
+/* out[i].sx, .sy = in[i].x, .y; rhw = 1; color (the destination comes first). */
 ZARN_API void ZARN_CALL Zarn_CopyVecToTLVERTEX(ZARN_TLVERTEX* out, const VEC2* in, int count,
                                                uint32_t color);
 /* Writes 0, 1, 2, ... in whole triangles (3 * floor(count / 3) indices) and returns how many. */
@@ -301,6 +351,7 @@ ZARN_API int ZARN_CALL Zarn_CopyIndiceOrder(uint16_t* indices, int count);
 ZARN_API uint32_t ZARN_CALL RGBtoARGB(uint32_t c);
 /* Opaque ARGB from components 0..1 (truncated; only red is masked to 8 bits). */
 ZARN_API uint32_t ZARN_CALL ZarnRGBf(float r, float g, float b);
+/* Opaque ARGB from components 0..255, each masked to 8 bits. */
 ZARN_API uint32_t ZARN_CALL ZarnRGBb(int r, int g, int b);
 /* count + 2 outline vertices from angle 0 to 2*pi (first and last coincide); sx, sy, rhw and
  * color are written, the rest keeps its content. The array must hold count + 2 vertices. */

@@ -64,13 +64,17 @@ ZARN_API void ZARN_CALL Zarn_BezierVec2TLVERT(ZARN_TLVERTEX *out, const VEC2 *po
 ZARN_API int ZARN_CALL Zarn_GenerateBezierFromVec2ToTLVERT(const VEC2 *points, int n,
                                                            ZARN_TLVERTEX *out, int steps,
                                                            uint32_t color);
+/* out = a + (b - a) * t. */
 ZARN_API void ZARN_CALL Zarn_InterpolateLinear(VECTOR *out, const VECTOR *a, const VECTOR *b,
                                                float t);
+/* The cubic Bezier curve of p0..p3 at t. */
 ZARN_API void ZARN_CALL Zarn_InterpolateBezier(VECTOR *out, const VECTOR *p0, const VECTOR *p1,
                                                const VECTOR *p2, const VECTOR *p3, float t);
+/* Catmull-Rom between p1 (t = 0) and p2 (t = 1). */
 ZARN_API void ZARN_CALL Zarn_InterpolateCatmullRom(VECTOR *out, const VECTOR *p0,
                                                    const VECTOR *p1, const VECTOR *p2,
                                                    const VECTOR *p3, float t);
+/* Cardinal Hermite curve between p1 (t = 0) and p2 (t = 1) with the given tension. */
 ZARN_API void ZARN_CALL Zarn_InterpolateHermite(VECTOR *out, const VECTOR *p0, const VECTOR *p1,
                                                 const VECTOR *p2, const VECTOR *p3, float t,
                                                 float tension);
@@ -154,7 +158,10 @@ ZARN_API int ZARN_CALL RenderZarnPoly(POLYGON *polygons, int count, const FRUSTU
  * speed). Sizes need not be powers of two: heights are looked up modulo width and depth. */
 ZARN_API int ZARN_CALL IniWater(float windSpeed, float windDirection, float gravity, int width,
                                 int depth, int unused);
-/* An unknown index writes nothing. */
+/* Writes 6 x width x depth vertices (two triangles per cell, the grid wrapping at its edges)
+ * and their number to *count. RenderWATER first moves the waves on with the tick clock and
+ * writes the bounds; RenderWATER2 writes the heights of the last update. An unknown index writes
+ * nothing. */
 ZARN_API void ZARN_CALL RenderWATER(int index, ZARN_VERTEX *out, int *count, VECTOR *boxMin,
                                     VECTOR *boxMax);
 ZARN_API void ZARN_CALL RenderWATER2(int index, ZARN_VERTEX *out, int *count, int unused1,
@@ -164,7 +171,8 @@ ZARN_API void ZARN_CALL RenderWATER2(int index, ZARN_VERTEX *out, int *count, in
  * use up an index. Grids are row-major (cell (x, z) at z * width + x). */
 ZARN_API int ZARN_CALL Zarn_InitWaterStatic(int width, int depth, float waveSpeed,
                                             float viscosity, float dx, float dz, float timeStep);
-/* One step, then the mesh (cells in row order). Returns the vertex count; an unknown index
+/* One step, then the mesh: 6 x (width - 1) x (depth - 1) vertices, two triangles per cell in
+ * row order (none when depth < 2). Returns that count, also written to *count; an unknown index
  * returns 0 and writes nothing. */
 ZARN_API int ZARN_CALL Zarn_UpdateWaterStatic(int index, ZARN_VERTEX2 *out, int *count);
 /* Returns index; -1 (nothing added) for an unknown index or a cell outside the grid. */
@@ -181,6 +189,8 @@ ZARN_API void ZARN_CALL RenderBboardEx(const ZARN_VERTEX *templates, const BILLB
                                        int *vertexCount);
 
 /* ---- Heightmaps (3 equal bytes per cell, row-major) --------------------------------------- */
+/* width x height cells by fault formation: `iterations` random faults whose height step falls
+ * from startDelta to endDelta, smoothed with filterFactor every filterInterval iterations. */
 ZARN_API void ZARN_CALL ZarnGenerateHeightmapFaultFormation(uint8_t *out, int width, int height,
                                                             float startDelta, float endDelta,
                                                             int iterations, int filterInterval,

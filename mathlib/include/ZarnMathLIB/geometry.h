@@ -85,6 +85,7 @@ ZARN_API int ZARN_CALL CheckPointInBOXSret(VECTOR* point, BBOX* boxes, int count
 ZARN_API int ZARN_CALL CheckPointInBOXex(VECTOR* point, BBOX* box, MATRIX* m);
 
 /* Triangles abc and planes. */
+/* out = (b - a) x (c - a), not normalised. */
 ZARN_API void ZARN_CALL CalculateNormal(VECTOR* out, VECTOR* a, VECTOR* b, VECTOR* c);
 /* 1 with *out = where the line origin + t*dir meets the plane of abc; 0 with *out = origin when
  * the line is parallel to it. */
@@ -96,20 +97,25 @@ ZARN_API int ZARN_CALL TriangleMatch(VECTOR* a, VECTOR* b, VECTOR* c, VECTOR* p)
  * written only on a hit, as in DirTriCollision. */
 ZARN_API int ZARN_CALL RayTriCollision(VECTOR* out, VECTOR* a, VECTOR* b, VECTOR* c, VECTOR* p,
                                        VECTOR* q);
+/* 1 with *out = the hit point when the ray from origin along dir hits the triangle, else 0. */
 ZARN_API int ZARN_CALL DirTriCollision(VECTOR* out, VECTOR* a, VECTOR* b, VECTOR* c,
                                        VECTOR* origin, VECTOR* dir);
 /* Ray parameter of the meeting point (negative when the plane is behind), -1 when parallel. */
 ZARN_API float ZARN_CALL IntersectRayPlane(VECTOR* rOrigin, VECTOR* rDir, VECTOR* pOrigin,
                                            VECTOR* pNormal);
+/* Distance along the unit rDir to the first crossing of the sphere, -1 when the line misses. */
 ZARN_API float ZARN_CALL IntersectRaySphere(VECTOR* rOrigin, VECTOR* rDir, VECTOR* centre,
                                             float radius);
 /* Angle-sum test: the angles around p sum to a full turn within 0.005. */
 ZARN_API int ZARN_CALL CheckPointInTriangle(VECTOR* p, VECTOR* a, VECTOR* b, VECTOR* c);
+/* The point of segment ab closest to p. */
 ZARN_API void ZARN_CALL ClosestPointOnLine(VECTOR* out, VECTOR* a, VECTOR* b, VECTOR* p);
 /* Closest point on the triangle's edges (not its face). */
 ZARN_API void ZARN_CALL ClosestPointOnPolygon(VECTOR* out, VECTOR* a, VECTOR* b, VECTOR* c,
                                               VECTOR* p);
+/* 1 when |p - centre| <= radius, else 0. */
 ZARN_API int ZARN_CALL CheckPointInSphere(VECTOR* p, VECTOR* centre, float radius);
+/* The unit surface normal of the ellipsoid (centre, radii) at point. */
 ZARN_API void ZARN_CALL TangentPlaneNormalOfEllipsoid(VECTOR* out, VECTOR* point, VECTOR* centre,
                                                       VECTOR* radii);
 /* 1 in front of the plane by more than 0.001 along the normal, -1 behind by more, 0 on it. */

@@ -104,19 +104,32 @@ ZARN_BEGIN_DECLS
  * "Invalid file format (Version not 8): %s!" and returns 0, keeping the previous model; a damaged
  * file also returns 0 and keeps it. GetMD2_MESH writes frame `frame` as 3 x triangle count
  * vertices; a frame outside the loaded model (or after FreeMD2) writes nothing and returns 0. */
+/* Loads an MD2 file into the staging model: 1 loaded, 0 failed. */
 ZARN_API uint8_t ZARN_CALL GetMD2_MODEL(const char* path);
+/* Frame `frame` as a triangle list; *count = 3 x triangle count. Returns 1 (0 for a frame
+ * outside the model). */
 ZARN_API uint8_t ZARN_CALL GetMD2_MESH(int32_t frame, ZARN_VERTEX* vertices, int32_t* count);
+/* Reads the file again and writes one record per run of equally named frames (at most the frame
+ * count) and their number to *count: 1 read, 0 failed. */
 ZARN_API uint8_t ZARN_CALL GetMD2_ANIMATIONS(const char* path, ZARN_MD2_ANIMATION* records,
                                               int32_t* count);
+/* Releases the frame meshes of the staging model; returns 1. */
 ZARN_API uint8_t ZARN_CALL FreeMD2(void);
+/* Frame timing: *elapsed = milliseconds since *lastTick; once a frame period
+ * (1000 / framesPerSecond) has passed, *currentFrame = nextFrame and *lastTick = now. Returns
+ * elapsed / period, the blend factor (not clamped to 1). */
 ZARN_API float ZARN_CALL GetMD2_FRAMPAST(float* elapsed, float* lastTick, int32_t* currentFrame,
                                          int32_t nextFrame, float framesPerSecond);
+/* out[i] = from[i] + t * (to[i] - from[i]) for count vertices; *box = the bounds of the blended
+ * positions. Returns 1. */
 ZARN_API uint8_t ZARN_CALL GetMD2_InterpolatedFrame(float t, const ZARN_VERTEX* from,
                                                      const ZARN_VERTEX* to, ZARN_VERTEX* out,
                                                      int32_t count, BBOX* box);
+/* The same into 40-byte vertices; both texture pairs take the `to` vertex u, v. */
 ZARN_API uint8_t ZARN_CALL GetMD2_InterpolatedFrameEX(float t, const ZARN_VERTEX* from,
                                                        const ZARN_VERTEX* to, ZARN_VERTEX2* out,
                                                        int32_t count, BBOX* box);
+/* The same over 40-byte vertices; both texture pairs are copied from the `to` vertex. */
 ZARN_API uint8_t ZARN_CALL GetMD2_InterpolatedFrame2(float t, const ZARN_VERTEX2* from,
                                                       const ZARN_VERTEX2* to, ZARN_VERTEX2* out,
                                                       int32_t count, BBOX* box);
@@ -138,10 +151,17 @@ ZARN_API uint8_t ZARN_CALL GetMD2_InterpolatedFrame2(float t, const ZARN_VERTEX2
  * 3DS: a float diffuse colour (chunk 0x0010 / 0x0013) is stored as bytes 0..255.
  * Texture coordinates are handed out by vertex index; a vertex beyond the texture-coordinate
  * list leaves the caller's texture values as they were. */
+/* Loads a 3DS, OBJ or ASE file into the staging model; *info = its object and material counts. */
 ZARN_API void ZARN_CALL Get3DS_INFO(const char* path, ZARN_3DS_INFO* info, int32_t type);
+/* Object `object` as a triangle list of 3 x face count vertices; the result and *count are that
+ * number, *box the bounds of its positions. */
 ZARN_API int32_t ZARN_CALL Get3DS_MESH(int32_t unused, int32_t object, ZARN_VERTEX2* vertices,
                                        int32_t* count, BBOX* box, int32_t unused2);
+/* Every face of every object as POLYGON records, three records per face (the array must hold
+ * 3 x faces); the result and *count are the records written. */
 ZARN_API int32_t ZARN_CALL Get3DS_MESHPOLY(POLYGON* polygons, int32_t* count, int32_t unused);
+/* Material `material`: colour and texture number into *answer, its texture file name into
+ * textureName (room for 255 bytes). Returns 0. */
 ZARN_API int32_t ZARN_CALL Get3DS_MATERIAL(int32_t unused, int32_t material,
                                            ZARN_3DS_MATERIAL* answer, char* textureName,
                                            int32_t unused2);
@@ -150,13 +170,20 @@ ZARN_API int32_t ZARN_CALL Get3DS_MATERIAL(int32_t unused, int32_t material,
  * Every call reads the whole file again and keeps nothing; 1 when the file was read and its
  * header accepted ("MS3D000000", version 3 or 4) and its sections fit the file, else 0 with
  * nothing written. */
+/* The model's group, material, vertex and triangle counts. */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Info(const char* path, ZARN_MS3D_INFO* info);
+/* One record per vertex (GetMSD3_Info tells how many). */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Vertex(const char* path, ZARN_MS3D_VERTEX* vertices);
+/* One record per triangle. */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Triangles(const char* path, ZARN_MS3D_TRIANGLE* triangles);
+/* One record per group. */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Meshes(const char* path, ZARN_MS3D_GROUP* groups);
+/* The triangle indices of group `group` (its triangleCount of them), widened to 32 bits. */
 ZARN_API uint8_t ZARN_CALL GetMSD3_MesheINDICES(const char* path, int32_t group,
                                                 int32_t* indices);
+/* One record per material. */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Material(const char* path, ZARN_MS3D_MATERIAL* materials);
+/* The texture file name of material `material`, zero-terminated (room for 128 bytes). */
 ZARN_API uint8_t ZARN_CALL GetMSD3_Texture(const char* path, int32_t material, char* name);
 
 ZARN_END_DECLS

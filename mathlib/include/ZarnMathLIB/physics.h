@@ -238,6 +238,8 @@ ZARN_BEGIN_DECLS
 
 /* --- 3D rigid box ------------------------------------------------------------------------
  * Mass and time step are divisors: the caller keeps them nonzero. */
+/* Rebuilds orientation, inertia and the derived matrices from size, mass and angles; clears
+ * force and torque. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_Reset(RIGIDBODY3D *body);
 /* One step against the plane n . p = planeOffset (n unit length). gravity is the y component of
  * the acceleration (negative for "down"); damping scales both velocities after the step. */
@@ -247,6 +249,7 @@ ZARN_API void ZARN_CALL ZarnRigidBody3D_Update(RIGIDBODY3D *body, VECTOR *planeN
  * A trailing incomplete triangle is ignored; vertexCount <= 2 makes no step. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_UpdateVERT2(RIGIDBODY3D *body, ZARN_VERTEX2 *vertices, int32_t vertexCount,
                                                     float timeStep, float gravity, float damping);
+/* force += *force; torque += (*point - position) x *force. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_AddForce(RIGIDBODY3D *body, VECTOR *point, VECTOR *force);
 /* A bounce impulse at point along normal, integrated as a force over the last step's timeStep. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_AddCollisionInpulse(RIGIDBODY3D *body, VECTOR *point, VECTOR *normal);
@@ -256,19 +259,29 @@ ZARN_API void ZARN_CALL ZarnRigidBody3D_GetSupportPoint(RIGIDBODY3D *body, VECTO
 /* --- 2D rigid bodies ------------------------------------------------------------------------
  * Outlines longer than 30 corners are cut to their first 30 (still convex); cornerCount < 0
  * counts as 0, and a body without corners is static and collides with nothing. */
+/* A body at position from a convex outline of cornerCount corners (body space). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_Init(RIGIDBODY2D *body, VEC2 *position, float density, VEC2 *corners,
                                               int32_t cornerCount);
+/* A width x height box centred on position. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_InitBox(RIGIDBODY2D *body, float width, float height, float density,
                                                  VEC2 *position);
+/* The same box as ZarnRigidBody2D2_InitBox. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_InitBoxEx(RIGIDBODY2D *body, float width, float height, float density,
                                                    VEC2 *position);
-/* segments: 1 gives a single corner at the origin, more than 30 gives 30, 0 or less no corner. */
+/* An ellipse of radii (radiusX, radiusY) around position, approximated by a polygon of
+ * `segments` corners: 1 gives a single corner at the origin, more than 30 gives 30, 0 or less no
+ * corner. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_InitSphere(RIGIDBODY2D *body, float radiusX, float radiusY, float density,
                                                     VEC2 *position, int32_t segments);
+/* Recomputes mass, inertia and their inverses for density. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_SetDensity(RIGIDBODY2D *body, float density);
+/* Sets angle and orientationMatrix; the world corners are not rebuilt. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_Orientation(RIGIDBODY2D *body, float angle);
+/* force += *force (dynamic bodies only). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_AddForce(RIGIDBODY2D *body, VEC2 *force);
+/* force += *force, torque += (*point - position) x *force (dynamic bodies only). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_AddForceEx(RIGIDBODY2D *body, VEC2 *force, VEC2 *point);
+/* Integrates one body over dt and rebuilds its world corners. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_Update(RIGIDBODY2D *body, float dt);
 /* 1 when a contact within dt was found and resolved, else 0. The contact is found by separating
  * axes (edge normals of both bodies and, for moving pairs, the normal of the relative velocity;
@@ -282,36 +295,60 @@ ZARN_API int32_t ZARN_CALL ZarnRigidBody2D2_Collide(RIGIDBODY2D *a, RIGIDBODY2D 
 /* Library-wide; defaults friction 0.2, bounce 0.3, restingBounce 0.4, separation 0.5. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_SetParam(float friction, float bounce, float restingBounce,
                                                   float separation);
+/* One world step of count bodies: gravity, collisions of every pair, integration. */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_DoPhysics(RIGIDBODY2D *bodies, int32_t count, VEC2 *gravity, float dt);
-/* proc: the address of the caller's variable holding the routine (null, or a null routine,
- * reports nothing). */
+/* The same step, reporting each colliding pair through proc: the address of the caller's
+ * variable holding the routine (null, or a null routine, reports nothing). */
 ZARN_API void ZARN_CALL ZarnRigidBody2D2_DoPhysicsEx(RIGIDBODY2D *bodies, int32_t count, VEC2 *gravity, float dt,
                                                      ZarnRigidBody2DPairProc *proc);
 
 /* --- 2D collision and oriented boxes: tests return 1 on contact, else 0 ------------------- */
+/* Sets centre, halfExtents = (hx, hy), angle, the axes and the corners. */
 ZARN_API void ZARN_CALL ZarnOBB2D_Init(OBB2D *box, VEC2 *centre, float hx, float hy, float angle);
+/* Sets centre and angle and rebuilds the axes and corners; halfExtents stay. */
 ZARN_API void ZARN_CALL ZarnOBB2D_Update(OBB2D *box, VEC2 *centre, float angle);
+/* The box as an oriented box of angle 0. */
 ZARN_API void ZARN_CALL Zarn_AABOX2DToOBB(AABOX2D *in, OBB2D *out);
+/* The rectangle, read as a box, as an oriented box of angle 0. */
 ZARN_API void ZARN_CALL Zarn_RectToOBB(RECT2D *in, OBB2D *out);
+/* Copies the four fields in order. */
 ZARN_API void ZARN_CALL Zarn_RectToBox(RECT2D *in, AABOX2D *out);
+/* Copies the four fields in order. */
 ZARN_API void ZARN_CALL Zarn_BoxToRect(AABOX2D *in, RECT2D *out);
+/* p inside the box, edges included. */
 ZARN_API int32_t ZARN_CALL Zarn_Point2DinBox(VEC2 *p, AABOX2D *b);
+/* p inside the rectangle, edges included. */
 ZARN_API int32_t ZARN_CALL Zarn_Point2DinRect(VEC2 *p, RECT2D *r);
+/* Centre distance below the radius sum (touching circles do not collide). */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DSphereSphere(SPHERE2D *a, SPHERE2D *b);
+/* p strictly inside the circle. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DPointInSphere(VEC2 *p, SPHERE2D *s);
+/* The infinite line through the two points meets the circle. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DLineSphere(LINE2D *l, SPHERE2D *s);
+/* The circle meets the rectangle: its centre inside, a corner inside the circle, the circle
+ * crossing the infinite line through a side (even beyond the side's ends), or meeting the
+ * inscribed circle. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DRectSphere(RECT2D *r, SPHERE2D *s);
+/* The circle's centre lies in the box, or Zarn_Collision2DRectSphere hits. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DAABoxSphere(AABOX2D *b, SPHERE2D *s);
+/* A corner inside the circle, the inscribed circle met, or the circle crossing the infinite
+ * line through a side; the centre inside the box alone is not tested. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DOBBSphere(OBB2D *o, SPHERE2D *s);
+/* A corner of either box lies in the other (boxes crossing like a plus sign do not collide). */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DBoxBox(AABOX2D *a, AABOX2D *b);
 /* Coordinates are truncated to integers (values beyond the 32-bit range saturate, NaN reads 0). */
 ZARN_API int32_t ZARN_CALL Zarn_CollisionRectRect(RECT2D *a, RECT2D *b);
+/* Separating axes (touching intervals overlap), then the touching features of both boxes must
+ * meet along the contact tangent. */
 ZARN_API int32_t ZARN_CALL Zarn_Collision2DOBBOBB(OBB2D *a, OBB2D *b);
+/* The signed angle from a to b, in (-pi, pi]. */
 ZARN_API float ZARN_CALL ZarnVECTOR2angle(VEC2 *a, VEC2 *b);
 
 /* --- car --------------------------------------------------------------------------------------
  * The caller keeps mass, inertia, wheelbase, wheelRadius and wheelInertia nonzero. */
+/* Stores the default car with the given mass and inertia. */
 ZARN_API void ZARN_CALL Zarn_CarInitDefault(CAR *car, float mass, float inertia);
+/* Advances the car by dt. */
 ZARN_API void ZARN_CALL Zarn_PhysicsCarUpdate(CAR *car, float dt);
 
 ZARN_END_DECLS

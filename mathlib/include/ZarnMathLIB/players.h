@@ -73,6 +73,8 @@ ZARN_BEGIN_DECLS
  * the legs offset (start of the 14th animation line minus start of the 7th, taken at the first
  * LEGS line; 0 when the file has not yet given both lines). Reading stops at a number that does
  * not parse; the rest of a line after an animation's name is a comment. */
+/* Loads the player in `directory` into slot 0 and fills the skin answers of legs, torso and
+ * head (see above). Returns 0. */
 ZARN_API int32_t ZARN_CALL GetModelMD3(const char* directory, ZARN_MD3_SKIN* legsSkin,
                                        ZARN_MD3_SKIN* torsoSkin, ZARN_MD3_SKIN* headSkin);
 
@@ -87,6 +89,7 @@ ZARN_API uint8_t ZARN_CALL GetModelMD3weapon(int32_t player, const char* directo
  * and returns 0. */
 ZARN_API int32_t ZARN_CALL GetModelMD3Data(int32_t player, ZARN_VERTEX* vertices, int32_t mesh,
                                            int32_t frame, int32_t part);
+/* The part's mesh count. */
 ZARN_API int32_t ZARN_CALL GetModelMD3numMESH(int32_t player, int32_t part);
 /* The part's frame count (from its file's header). */
 ZARN_API int32_t ZARN_CALL GetModelMD3numAnim(int32_t player, int32_t ignored, int32_t part);
@@ -95,10 +98,16 @@ ZARN_API int32_t ZARN_CALL GetModelMD3numAnim(int32_t player, int32_t ignored, i
  * written, the number this export announces, so a caller array of 25 is never overrun. */
 ZARN_API int32_t ZARN_CALL GetModelMD3DataANI(int32_t player, int32_t part,
                                               ZARN_MD3_ANIMATION* records);
-/* Selects the legs animation for code `legs` and the torso animation for code `torso` (codes 0
- * to 24, see the animation table in the documentation) and returns the selected start frame.
- * An empty slot returns -1. */
+/* Selects the legs animation for code `legs` and the torso animation for code `torso` and
+ * returns the selected start frame; an empty slot returns -1. Codes 0 to 5 name the same
+ * animation for both parts: 0 BOTH_DEATH1, 1 BOTH_DEAD1, 2 BOTH_DEATH2, 3 BOTH_DEAD2,
+ * 4 BOTH_DEATH3, 5 BOTH_DEAD3. Torso codes: 6 TORSO_GESTURE, 7 TORSO_ATTACK, 8 TORSO_ATTACK2,
+ * 9 TORSO_DROP, 10 TORSO_RAISE, 11 TORSO_STAND, 12 TORSO_STAND2. Legs codes: 13 LEGS_WALKCR,
+ * 14 LEGS_WALK, 15 LEGS_RUN, 16 LEGS_BACK, 17 LEGS_SWIM, 18 LEGS_JUMP, 19 LEGS_LAND,
+ * 20 LEGS_JUMPB, 21 LEGS_LANDB, 22 LEGS_IDLE, 23 LEGS_IDLECR, 24 LEGS_TURN. A name the part
+ * does not have changes nothing for it. */
 ZARN_API int32_t ZARN_CALL GetModelMD3ani(int32_t player, int32_t legs, int32_t torso);
+/* Stores value as the player's speed; no export reads it. */
 ZARN_API void ZARN_CALL GetModelMD3speed(int32_t player, int32_t value);
 /* Kept for older scripts: does nothing and returns 0. */
 ZARN_API int32_t ZARN_CALL GetModelMD3mesh(int32_t player, int32_t a, int32_t b, int32_t c,
@@ -134,13 +143,21 @@ ZARN_API uint8_t ZARN_CALL GetModelMD3free(int32_t player);
  * ZarnFillMDLVertex writes vertex i from positions[indices[i]] as (x, -z, y) with the colour
  * and texture pair i, and the bounds of the written positions; a negative index (which cannot
  * name an element of the array) leaves its vertex unwritten and out of the bounds. */
+/* Loads `path` with its texture and sequence-group files (see above): the new model count,
+ * or 0. */
 ZARN_API int32_t ZARN_CALL GetmodelMDL(const char* path, int32_t* textureCount, int32_t* meshCount);
+/* The same without the sequence-group files. */
 ZARN_API int32_t ZARN_CALL GetmodelMDLEx(const char* path, int32_t* textureCount,
                                          int32_t* meshCount);
+/* Poses model `model` and writes mesh `mesh` as strips and fans (see above); returns the model
+ * index. */
 ZARN_API int32_t ZARN_CALL GetModelMDLmesh(int32_t model, int32_t mesh, LITVERTEX* strips,
                                            LITVERTEX* fans, int32_t* stripCount, int32_t* fanCount);
+/* Texture `texture` of model `model` as blue, green, red bytes, and its size (see above);
+ * returns the model index. */
 ZARN_API int32_t ZARN_CALL GetModelMDLtex(int32_t model, int32_t texture, int32_t* width,
                                           int32_t* height, uint8_t* image);
+/* Builds LITVERTEX records from indexed positions (see above); returns 0. */
 ZARN_API int32_t ZARN_CALL ZarnFillMDLVertex(LITVERTEX* vertices, const VECTOR* positions,
                                              const float* texCoords, const int16_t* indices,
                                              int32_t count, VECTOR* minimum, VECTOR* maximum,

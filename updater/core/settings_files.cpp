@@ -1,0 +1,122 @@
+#include "core/settings_files.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include "core/ini_text.h"
+
+namespace zarnx {
+namespace {
+
+constexpr char kVendorFolder[] = "ZarnX";
+// Settings files are a few hundred bytes; a file far larger is not one.
+constexpr std::size_t kMaxSettingsSize = 1 << 20;
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  std::istreambuf_iterator<char> it(in), end;
+  for (; it != end && text.size() < kMaxSettingsSize; ++it) text.push_back(*it);
+  if (it != end) return std::nullopt;  // never half a file: it could be written back cut short
+  return text;
+}
+
+std::filesystem::path StandardFolder(QStandardPaths::StandardLocation location) {
+  return QStandardPaths::writableLocation(location).toStdString();
+}
+
+}  // namespace
+
+UpdaterPlaces ChooseUpdaterPlaces(const std::filesystem::path& programFolder,
+                                  const std::string& programName, bool programFolderWritable,
+                                  const std::filesystem::path& userConfig,
+                                  const std::filesystem::path& userCache) {
+  UpdaterPlaces places;
+  places.programFolder = programFolder;
+  const std::string iniName = programName + ".ini";
+  if (programFolderWritable) {
+    places.settingsFile = programFolder / iniName;
+    places.downloadFolder = programFolder;
+  } else {
+    places.settingsFile = userConfig / kVendorFolder / iniName;
+    places.systemSettingsFile = programFolder / iniName;
+    places.downloadFolder = userCache / kVendorFolder / programName;
+  }
+  return places;
+}
+
+UpdaterPlaces LocateUpdaterPlaces(const std::filesystem::path& programFolder,
+                                  const std::string& programName) {
+  const bool writable = ::access(programFolder.c_str(), W_OK | X_OK) == 0;
+  return ChooseUpdaterPlaces(programFolder, programName, writable,
+                             StandardFolder(QStandardPaths::GenericConfigLocation),
+                             StandardFolder(QStandardPaths::GenericCacheLocation));
+}
+
+UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places) {
+  const auto own = ReadSmallFile(places.settingsFile);
+  const auto system = places.systemSettingsFile.empty()
+                          ? std::nullopt
+                          : ReadSmallFile(places.systemSettingsFile);
+  UpdaterSettings settings =
+      ParseUpdaterSettings(SettingsTextToUtf8(own.value_or("")),
+                           SettingsTextToUtf8(system.value_or("")), places.programFolder);
+  if (!own && !system) {
+    settings.problems.insert(settings.problems.begin(), "the file does not exist");
+  } else if (!settings.extraCaFile.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(settings.extraCaFile, error) ||
+        !std::ifstream(settings.extraCaFile))
+      settings.problems.push_back("its CAFile \"" + settings.extraCaFile + "\" cannot be read");
+  }
+  return settings;
+}
+
+std::string DescribeSettingsProblems(const UpdaterPlaces& places, const UpdaterSettings& settings) {
+  std::string text = "The settings file " + places.settingsFile.string();
+  if (!places.systemSettingsFile.empty())
+    text += " (with defaults from " + places.systemSettingsFile.string() + ")";
+  text += ": ";
+  for (std::size_t i = 0; i < settings.problems.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += settings.problems[i];
+  }
+  return text + ".";
+}
+
+bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t serial) {
+  std::error_code error;
+  std::filesystem::create_directories(settingsFile.parent_path(), error);
+  const auto current = ReadSmallFile(settingsFile);
+  if (!current && std::filesystem::exists(settingsFile, error)) return false;
+  const std::string text = current.value_or("");
+  const std::string changed =
+      SetIniValue(text, kStateSection, kHighestSerialKey, std::to_string(serial));
+  QSaveFile file(QString::fromStdString(settingsFile.string()));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QByteArray::fromStdString(changed));
+  return file.commit();
+}
+
+bool PrepareDownloadFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return true;
+  if (!std::filesystem::create_directories(folder, error)) return false;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, error);
+  return !error;
+}
+
+}  // namespace zarnx

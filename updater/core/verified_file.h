@@ -1,0 +1,41 @@
+// A downloaded setup file that passed its checks, held open by the updater from the moment it
+// was created until it is handed to the desktop.
+//
+// Between the check and the hand-over (the user may read the completion message for a while)
+// the folder could change: the file could be replaced, renamed or rewritten. Before anything
+// is started, ConfirmUnchanged makes sure that the name still leads to the very file the
+// updater wrote (same device and inode, a plain file, not a link) and hashes that file again
+// through the descriptor held open since the download, so what is started is exactly what was
+// verified. The file also loses its write permission once it is verified.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/digest.h"
+
+namespace zarnx {
+
+class VerifiedFile {
+ public:
+  // Takes ownership of `fd`, an open descriptor of the file now named `path`.
+  VerifiedFile(int fd, std::filesystem::path path, std::int64_t size, const DigestValue& digest);
+  ~VerifiedFile();
+  VerifiedFile(const VerifiedFile&) = delete;
+  VerifiedFile& operator=(const VerifiedFile&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  // Empty when Path() still names this file and it still holds the verified bytes; otherwise
+  // one sentence for the user saying why it must not be started.
+  std::string ConfirmUnchanged() const;
+
+ private:
+  int fd_;
+  std::filesystem::path path_;
+  std::int64_t size_;
+  DigestValue digest_;
+};
+
+}  // namespace zarnx
