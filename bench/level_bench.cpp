@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "ZarnMathLIB.h"
 #include "formats/q3_level.h"
 #include "formats/q3_visibility.h"
+#include "support/files.h"
+#include "support/level_views.h"
 
 #ifdef ZARN_BENCH_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
@@ -26,28 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path MapsDir() {
-  if (const char* env = std::getenv("ZARN_OPENARENA_DIR")) return fs::path(env) / "maps";
-  return fs::path(ZARN_BUILD_DIR) / ".." / "testdata" / "openarena" / "maps";
-}
-
 fs::path LargestMap() {
   if (const char* env = std::getenv("ZARN_BENCH_MAP")) return env;
   fs::path best;
   std::uintmax_t size = 0;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(MapsDir(), ec)) {
-    if (e.path().extension() == ".bsp" && e.file_size() > size) {
-      size = e.file_size();
-      best = e.path();
+  for (const fs::path& map : zarn::test::OpenArenaMaps()) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(map, ec);
+    if (!ec && bytes > size) {
+      size = bytes;
+      best = map;
     }
   }
   return best;
-}
-
-std::vector<uint8_t> ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -73,7 +67,7 @@ bool WriteSingleMapPk3(const std::string& name, const fs::path& out) {
   std::sort(pk3s.begin(), pk3s.end());
   std::vector<uint8_t> entry;
   for (const fs::path& pk3 : pk3s) {
-    const std::vector<uint8_t> z = ReadAll(pk3);
+    const std::vector<uint8_t> z = zarn::test::ReadFileBytes(pk3).value_or(std::vector<uint8_t>{});
     if (z.size() < 22) continue;
     size_t eocd = z.size() - 22;
     while (eocd > 0 && U32(&z[eocd]) != 0x06054b50u) --eocd;
@@ -131,27 +125,6 @@ bool WriteSingleMapPk3(const std::string& name, const fs::path& out) {
   return true;
 }
 
-// A 90-degree view from `eye` towards `at`, planes pointing inwards, far plane 4096 away.
-FRUSTUM ViewFrustum(VECTOR eye, VECTOR at) {
-  VECTOR f{at.x - eye.x, 0, at.z - eye.z};
-  float len = std::sqrt(f.x * f.x + f.z * f.z);
-  f = len > 0 ? VECTOR{f.x / len, 0, f.z / len} : VECTOR{1, 0, 0};
-  const VECTOR r{-f.z, 0, f.x}, u{0, 1, 0};
-  auto plane = [&eye](VECTOR n, float offset) {
-    const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    n = {n.x / l, n.y / l, n.z / l};
-    return PLANE{n.x, n.y, n.z, -(n.x * eye.x + n.y * eye.y + n.z * eye.z) + offset};
-  };
-  FRUSTUM fr;
-  fr.planes[0] = plane({f.x - r.x, f.y - r.y, f.z - r.z}, 0);
-  fr.planes[1] = plane({f.x + r.x, f.y + r.y, f.z + r.z}, 0);
-  fr.planes[2] = plane({f.x + u.x, f.y + u.y, f.z + u.z}, 0);
-  fr.planes[3] = plane({f.x - u.x, f.y - u.y, f.z - u.z}, 0);
-  fr.planes[4] = plane({-f.x, -f.y, -f.z}, 4096);
-  fr.planes[5] = plane(f, -4);
-  return fr;
-}
-
 struct Setup {
   fs::path map;
   fs::path pk3;
@@ -164,28 +137,16 @@ struct Setup {
   Setup() {
     map = LargestMap();
     if (map.empty()) return;
-    std::vector<VECTOR> origins(8192);
-    int32_t count = 0;
+    // The positions array sized from the entity count, as an engine sizes it.
+    int32_t count = GetQ3BSP_EntitiesPOS(map.string().c_str(), nullptr, nullptr);
+    std::vector<VECTOR> origins(static_cast<size_t>(std::max(count, 0)));
     if (!GetQ3BSP_INFO(map.string().c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 8,
                        nullptr, nullptr, &count, origins.data())) {
       return;
     }
     const zarn::q3::Level& level = zarn::q3::TheLevelContext().level;
     // Open places: entity origins and leaf-box centres whose leaf has a cluster.
-    std::vector<VECTOR> open;
-    for (int32_t i = 0; i < count; ++i) open.push_back(origins[static_cast<size_t>(i)]);
-    for (const Q3BSP_LEAF& l : level.leaves) {
-      const VECTOR c{0.5f * static_cast<float>(l.minimum[0] + l.maximum[0]),
-                     0.5f * static_cast<float>(l.minimum[1] + l.maximum[1]),
-                     0.5f * static_cast<float>(l.minimum[2] + l.maximum[2])};
-      const int32_t leaf = zarn::q3::FindLeaf(level, c);
-      if (leaf >= 0 && level.leaves[static_cast<size_t>(leaf)].cluster >= 0) open.push_back(c);
-    }
-    std::vector<VECTOR> keep;
-    for (const VECTOR& p : open) {
-      const int32_t leaf = zarn::q3::FindLeaf(level, p);
-      if (leaf >= 0 && level.leaves[static_cast<size_t>(leaf)].cluster >= 0) keep.push_back(p);
-    }
+    const std::vector<VECTOR> keep = zarn::test::OpenPlaces(level, zarn::test::CandidatePlaces(level, origins, 1));
     if (keep.size() < 2) return;
     // The camera path: 1000 steps along straight runs between consecutive open places.
     const size_t legs = std::min<size_t>(keep.size() - 1, 50);
@@ -194,7 +155,8 @@ struct Setup {
       const float t = static_cast<float>(i * legs % 1000) / 1000.0f;
       const VECTOR a = keep[leg], b = keep[leg + 1];
       path.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
-      views.push_back(ViewFrustum(path.back(), b));
+      const VECTOR eye = path.back();
+      views.push_back(zarn::test::HorizontalView(eye, {b.x - eye.x, 0, b.z - eye.z}, 4096));
     }
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dir(-1, 1), len(16, 512);

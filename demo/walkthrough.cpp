@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +45,7 @@ using LineFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, Q3BSP_TRACE*);
 using SphereFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*);
 using SlideFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*, const void*);
 using PointFn = uint8_t(ZARN_CALL*)(const VECTOR*);
+using EntitiesFn = int32_t(ZARN_CALL*)(const char*, int32_t*, VECTOR*);
 using FrustumFn = void(ZARN_CALL*)(FRUSTUM*, const MATRIX*, const MATRIX*);
 using Md2LoadFn = uint8_t(ZARN_CALL*)(const char*);
 using Md2MeshFn = uint8_t(ZARN_CALL*)(int32_t, ZARN_VERTEX*, int32_t*);
@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("  %s\n", choice.description.c_str());
-  walkthrough::LevelArrays level(choice.path);
+  // The entity positions array is sized from the count GetQ3BSP_EntitiesPOS gives.
+  auto entitiesPos = lib.Bind<EntitiesFn>("GetQ3BSP_EntitiesPOS");
+  walkthrough::LevelArrays level(choice.path, entitiesPos ? entitiesPos(choice.path.c_str(), nullptr, nullptr) : -1);
   auto t0 = Clock::now();
   const uint8_t loaded = level.Load(info, choice.path, 1, 8);
   const double loadUs = MicrosecondsSince(t0);
@@ -245,8 +247,8 @@ int main(int argc, char** argv) {
   // 7. Two MD2 key frames blended into the vertex array the renderer draws.
   std::printf("\n7. MD2 animation\n");
   if (md2Loaded && md2Mesh && md2Blend) {
-    const std::vector<uint8_t> h = walkthrough::ReadHeader(md2Path, 68);
-    const int32_t triangles = walkthrough::Int32At(h, 32), frames = walkthrough::Int32At(h, 40);
+    const auto h = walkthrough::ReadHeaderRecord<walkthrough::Md2Header>(md2Path);
+    const int32_t triangles = h.triangleCount, frames = h.frameCount;
     const size_t vertexCount = static_cast<size_t>(std::max(triangles, 0)) * 3;
     std::vector<ZARN_VERTEX> from(vertexCount), to(vertexCount), out(vertexCount);
     int32_t n0 = 0, n1 = 0;

@@ -11,6 +11,11 @@ function(zarn_fuzz_target_inputs exe name)
   if(name MATCHES "^updater_")
     include(${ZARN_FUZZ_DIR}/updater.cmake)
     zarnx_fuzz_updater_inputs(${exe} ${name})
+  elseif(name STREQUAL kerning_fuzz)
+    # The font atlas's kerning reader needs only its own two sources.
+    target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/fonttool/atlas/font_kerning.cpp
+                                  ${PROJECT_SOURCE_DIR}/fonttool/atlas/sfnt_reader.cpp)
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/fonttool/atlas)
   elseif(name MATCHES "^runefold_")
     find_package(Qt6 REQUIRED COMPONENTS Core)
     target_sources(${exe} PRIVATE
@@ -18,7 +23,9 @@ function(zarn_fuzz_target_inputs exe name)
       ${PROJECT_SOURCE_DIR}/fonttool/core/file_paths.cpp
       ${PROJECT_SOURCE_DIR}/fonttool/core/ini_document.cpp
       ${PROJECT_SOURCE_DIR}/fonttool/core/ini_file.cpp
-      ${PROJECT_SOURCE_DIR}/fonttool/core/number_text.cpp)
+      ${PROJECT_SOURCE_DIR}/fonttool/core/number_text.cpp
+      ${PROJECT_SOURCE_DIR}/fonttool/core/output_file_posix.cpp
+      ${PROJECT_SOURCE_DIR}/fonttool/core/write_error.cpp)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/fonttool/core)
     target_compile_definitions(${exe} PRIVATE QT_NO_KEYWORDS)
     target_link_libraries(${exe} PRIVATE Qt6::Core)

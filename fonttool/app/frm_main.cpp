@@ -31,6 +31,23 @@ QToolButton* PictureToggle(QWidget* parent, const char* bitmap, int x, int y, in
   return button;
 }
 
+// Lays out a frame's label and colour swatch pairs from left to right: each label at its design
+// place or a little right of the previous swatch, each swatch at its design place or a little
+// right of its label, so no label touches a swatch whatever the font's width; the frame grows
+// when the last swatch would not fit.
+void FitLabelSwatchRow(QWidget* frame, std::initializer_list<std::pair<QLabel*, QWidget*>> pairs) {
+  constexpr int kLabelGap = 6;
+  constexpr int kPairGap = 12;
+  int right = 0;
+  for (const auto& [label, swatch] : pairs) {
+    if (right > 0) label->move(std::max(label->x(), right + kPairGap), label->y());
+    swatch->move(std::max(swatch->x(), label->x() + label->width() + kLabelGap), swatch->y());
+    right = swatch->x() + swatch->width();
+  }
+  const int margin = pairs.begin()->first->x();
+  if (right + margin > frame->width()) frame->resize(right + margin, frame->height());
+}
+
 QLabel* PlacedLabel(QWidget* parent, const char* text, int x, int y) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->move(Twips(x), Twips(y));
@@ -69,11 +86,33 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   lblStatus = new QLabel(this);
   statusBar()->addWidget(lblStatus, 1);
   statusBar()->setSizeGripEnabled(true);
-  // The outer size of the design (8490 x 6300 twips) less a usual frame and title bar.
-  resize(Twips(8490) - 8, Twips(6300) - 34);
-  if (const QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   Connect();
   ReadSettings();
+  SizeFirstWindow();
+}
+
+void frmMain::SizeFirstWindow() {
+  // At least the design's outer size (8490 x 6300 twips less a usual frame and title bar), wide
+  // enough for every frame with the design's margin, and tall enough to show the whole sheet
+  // without scroll bars; but no larger than the screen, less room for the window manager's
+  // frame. The window opens centred.
+  const int margin = Twips(120);
+  int controlsRight = 0;
+  for (const QWidget* frame : {fraSet[0], fraSet[1], fraColors, fraTexture, fraGrid})
+    controlsRight = std::max(controlsRight, frame->x() + frame->width());
+  const int sheet = picFont->width();
+  const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+  QSize size(std::max({Twips(8490) - 8, controlsRight + margin, sheet + vsbViewport->sizeHint().width() + 2 * margin}),
+             std::max(Twips(6300) - 34, chrome + picViewport->y() + Twips(30) + sheet +
+                                            hsbViewport->sizeHint().height() + 2 * margin));
+  if (const QScreen* display = screen()) {
+    const QRect available = display->availableGeometry();
+    size = size.boundedTo(available.size() - QSize(2 * margin, 6 * margin));
+    resize(size);
+    move(available.center() - QPoint(width() / 2, height() / 2));
+  } else {
+    resize(size);
+  }
 }
 
 void frmMain::BuildMenus() {
@@ -84,6 +123,8 @@ void frmMain::BuildMenus() {
     mnuFile_SaveItems[i] = file->addAction(QString::fromLatin1(saves[i]));
     connect(mnuFile_SaveItems[i], &QAction::triggered, this, [this, i] { mnuFile_Save(i); });
   }
+  mnuFile_SavePngItem = file->addAction(QStringLiteral("Save &PNG (RGBA)"));
+  connect(mnuFile_SavePngItem, &QAction::triggered, this, &frmMain::mnuFile_SavePng);
   file->addSeparator();
   const char* metrics[3] = {"Save &Font Widths (INI Format)", "Save &Font Widths (Byte Format)",
                             "Save &Font Widths (L+W+ABC Format)"};
@@ -91,6 +132,8 @@ void frmMain::BuildMenus() {
     mnuFile_SaveMetricsItems[i] = file->addAction(QString::fromLatin1(metrics[i]));
     connect(mnuFile_SaveMetricsItems[i], &QAction::triggered, this, [this, i] { mnuFile_SaveMetrics(i); });
   }
+  mnuFile_SaveDescriptorItem = file->addAction(QStringLiteral("Save Font &Descriptor (BMFont / JSON)..."));
+  connect(mnuFile_SaveDescriptorItem, &QAction::triggered, this, &frmMain::mnuFile_SaveDescriptor);
   file->addSeparator();
   mnuFile_Exit = file->addAction(QStringLiteral("E&xit"));
   connect(mnuFile_Exit, &QAction::triggered, this, &QWidget::close);
@@ -134,6 +177,10 @@ void frmMain::BuildMenus() {
     aaGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, index = index] { aaFactor_ = index / 10.0f; });
   }
+
+  QMenu* atlasMenu = menuBar()->addMenu(QStringLiteral("At&las"));
+  mnuAtlas_OpenItem = atlasMenu->addAction(QStringLiteral("&Open Atlas Window..."));
+  connect(mnuAtlas_OpenItem, &QAction::triggered, this, &frmMain::mnuAtlas_Open);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   mnuHelp_WhatsNew = help->addAction(QStringLiteral("Whats &New"));
@@ -196,6 +243,7 @@ void frmMain::BuildTextureControls() {
   usrColor[0] = Swatch(fraColors, 1320, 240);
   lblMisc[3] = PlacedLabel(fraColors, "Foreground", 2040, 330);
   usrColor[1] = Swatch(fraColors, 3000, 240);
+  FitLabelSwatchRow(fraColors, {{lblMisc[2], usrColor[0]}, {lblMisc[3], usrColor[1]}});
 
   fraTexture = new QGroupBox(QStringLiteral("Texture Si&ze"), client);
   fraTexture->setGeometry(TwipsRect(4680, 960, 1935, 735));
@@ -207,6 +255,7 @@ void frmMain::BuildTextureControls() {
   fraGrid->setGeometry(TwipsRect(6720, 960, 1695, 735));
   lblMisc[0] = PlacedLabel(fraGrid, "Color", 360, 360);
   usrGridColor = Swatch(fraGrid, 840, 240);
+  FitLabelSwatchRow(fraGrid, {{lblMisc[0], usrGridColor}});
   // The check box sits over the frame's top edge, where a caption would be.
   chkDrawGrid = new QCheckBox(QStringLiteral("&Grid"), client);
   chkDrawGrid->setGeometry(TwipsRect(6840, 960, 615, 255));
@@ -226,8 +275,14 @@ void frmMain::BuildViewport() {
   picViewport->move(0, Twips(1800));
   picViewport->installEventFilter(this);
   picFont = new SheetPicture(picViewport);
+  // A click on the sheet takes the focus from a size box, so Ctrl+C then copies the sheet, not
+  // the box's text. The wheel over the sheet scrolls it (eventFilter).
+  picFont->setFocusPolicy(Qt::ClickFocus);
+  picViewport->setFocusPolicy(Qt::ClickFocus);
+  picFont->installEventFilter(this);
   vsbViewport = new QScrollBar(Qt::Vertical, picViewport);
   hsbViewport = new QScrollBar(Qt::Horizontal, picViewport);
+  for (QScrollBar* bar : {vsbViewport, hsbViewport}) bar->setSingleStep(16);
   fraViewportCorner = new QFrame(picViewport);
   fraViewportCorner->setAutoFillBackground(true);
   connect(vsbViewport, &QScrollBar::valueChanged, this, [this](int v) { picFont->move(picFont->x(), -v); });
@@ -236,7 +291,10 @@ void frmMain::BuildViewport() {
 
 void frmMain::Connect() {
   for (int i = 0; i < 2; ++i) {
-    connect(cboFonts[i], &QComboBox::activated, this, &frmMain::RenderFontSheet);
+    connect(cboFonts[i], &QComboBox::activated, this, [this, i] {
+      fontNotes_[i].clear();
+      RenderFontSheet();
+    });
     for (QToolButton* toggle : {chkBold[i], chkItalicized[i], chkUnderline[i]})
       connect(toggle, &QToolButton::clicked, this, &frmMain::RenderFontSheet);
     connect(chkAutoFontSize[i], &QCheckBox::clicked, this, [this, i] { chkAutoFontSize_Click(i); });

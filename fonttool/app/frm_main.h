@@ -19,6 +19,7 @@
 #include "sheet_tables.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 
 class QAction;
@@ -35,6 +36,7 @@ class QToolButton;
 namespace runefold {
 
 class SheetPicture;
+class frmAtlas;
 class usrBorderlessButton;
 
 class frmMain : public QMainWindow {
@@ -73,6 +75,12 @@ class frmMain : public QMainWindow {
   void cboTextureSize_Click();
   void WriteSettings();
 
+  // The sheet as PNG and as a bitmap-font descriptor, and the atlas mode's window.
+  void mnuFile_SavePng();
+  void mnuFile_SaveDescriptor();
+  void mnuAtlas_Open();
+  frmAtlas* AtlasWindow() const;
+
   // Controls, named as the window's design names them (index = font set).
   std::array<QGroupBox*, 2> fraSet{};
   std::array<QComboBox*, 2> cboFonts{};
@@ -102,7 +110,10 @@ class frmMain : public QMainWindow {
   // Menu items.
   std::array<QAction*, 5> mnuFile_SaveItems{};
   std::array<QAction*, 3> mnuFile_SaveMetricsItems{};
+  QAction* mnuFile_SavePngItem = nullptr;
+  QAction* mnuFile_SaveDescriptorItem = nullptr;
   QAction* mnuFile_Exit = nullptr;
+  QAction* mnuAtlas_OpenItem = nullptr;
   QAction* mnuEdit_CopyItem = nullptr;
   QMenu* mnuOptions = nullptr;
   QAction* mnuOptions_SaveMetrics = nullptr;
@@ -127,22 +138,30 @@ class frmMain : public QMainWindow {
   void Connect();
   void ReadSettings();
   void WelcomeUser();
+  void SizeFirstWindow();
   void ResizeSheet(int size);
   void RecenterSheet();
   void LayoutClient();
   void ShowWhatsNew();
   void ShowAbout();
+  // Tells the user, once per run, that a settings write failed.
+  void ReportUnsavedSettings();
 
   bool loading_ = true;
   bool drawing_ = false;
   bool welcomed_ = false;
+  bool toldSettingsUnsaved_ = false;
   int mode_ = 0;
   bool fontSmoothing_ = false;
   std::array<bool, 2> autoSize_{};
   std::array<int, 2> align_{};
   float aaFactor_ = 0.0f;
   std::array<double, 2> rememberedSize_{};
+  // Per set: which installed family stands in for a settings font that is not installed, until
+  // the user picks a font for that set.
+  std::array<QString, 2> fontNotes_;
   SheetTables tables_;
+  QPointer<frmAtlas> atlasWindow_;
 };
 
 }  // namespace runefold

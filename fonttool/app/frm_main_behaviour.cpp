@@ -13,6 +13,7 @@
 #include "std_viewport.h"
 #include "usr_borderless_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace runefold {
 namespace {
@@ -88,7 +90,14 @@ void frmMain::ReadSettings() {
   SetMode(ini.GetInteger(QStringLiteral("CharacterSetMode"), s, 0));
 
   for (int i = 0; i < 2; ++i) {
-    FindComboItem(cboFonts[i], ini.GetString(Key("Font", i), s, QStringLiteral("Arial")));
+    // Arial, the default, is rarely installed on Linux: the family the system's font matching
+    // puts in its place (Liberation Sans) is chosen, not the list's first, and the status bar
+    // says so.
+    const QString wanted = ini.GetString(Key("Font", i), s, QStringLiteral("Arial"));
+    const FamilyChoice choice = ChooseFamily(families, wanted);
+    if (choice.index >= 0) cboFonts[i]->setCurrentIndex(choice.index);
+    fontNotes_[i] = choice.substituted ? QStringLiteral("%1 is not installed; using %2.").arg(wanted, cboFonts[i]->currentText())
+                                       : QString();
     txtFontSize[i]->setText(QString::number(ini.GetInteger(Key("Size", i), s, 0)));
     chkBold[i]->setChecked(ini.GetInteger(Key("Bold", i), s, 0) != 0);
     chkItalicized[i]->setChecked(ini.GetInteger(Key("Italic", i), s, 0) != 0);
@@ -139,6 +148,17 @@ void frmMain::WelcomeUser() {
   const float stored = ini.GetSingle(QStringLiteral("Version"), kSettingsSection, 0.0f);
   if (stored < current) ShowWhatsNew();
   ini.SaveSetting(QStringLiteral("Version"), kSettingsSection, current);
+  ReportUnsavedSettings();
+}
+
+void frmMain::ReportUnsavedSettings() {
+  const std::optional<WriteError>& error = SettingsFile().LastWriteError();
+  if (!error || toldSettingsUnsaved_) return;
+  toldSettingsUnsaved_ = true;
+  ShowMessage(this, QMessageBox::Warning,
+              QStringLiteral("Runefold cannot save its settings, so changes made now will be lost when it "
+                             "closes.\n\nError #") +
+                  QString::number(error->number) + QStringLiteral("\n\n") + error->description);
 }
 
 void frmMain::ShowWhatsNew() {
@@ -197,11 +217,12 @@ void frmMain::mnuCharSet_Select(int index) {
 void frmMain::mnuFontSmoothing_Sel(int index) {
   SetFontSmoothing(index == 0);
   if (fontSmoothing_ && !loading_) {
+    // The Windows version of this note points at the Effects tab of the Display Properties;
+    // here the font renderer follows the desktop's (fontconfig's) antialiasing setting.
     ShowMessage(this, QMessageBox::Information,
-                QStringLiteral("Windows Font Smoothing must be enabled for fonts to appear smooth.  To do this, "
-                               "see the Effects tab of your Windows Display Properties window.  You may also have "
-                               "to adjust Windows to use 16 or 32-bit color if it isn't already configured to use "
-                               "it."));
+                QStringLiteral("Smooth characters are drawn with the antialiasing of the system's font renderer.  "
+                               "If they still look hard-edged, check that antialiasing is switched on in your "
+                               "desktop's font settings (fontconfig)."));
   }
 }
 
@@ -229,6 +250,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
   if (watched == picViewport && e->type() == QEvent::Resize) {
     RecenterSheet();
     return false;
+  }
+  if ((watched == picViewport || watched == picFont) && e->type() == QEvent::Wheel) {
+    // Up and down move the sheet vertically; sideways wheels and Shift move it horizontally.
+    auto* wheel = static_cast<QWheelEvent*>(e);
+    const QPoint delta = wheel->angleDelta();
+    const bool sideways = (delta.x() != 0 && delta.y() == 0) || (wheel->modifiers() & Qt::ShiftModifier);
+    QScrollBar* bar = sideways ? hsbViewport : vsbViewport;
+    if (bar->isEnabled()) QApplication::sendEvent(bar, wheel);
+    return true;
   }
   for (int i = 0; i < 2; ++i) {
     if (watched != txtFontSize[i]) continue;
@@ -266,6 +296,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
   } catch (const IniError&) {
     // The shared settings file always has a name and a section; nothing to report.
   }
+  ReportUnsavedSettings();
   e->accept();  // closing is never cancelled
 }
 

@@ -87,14 +87,15 @@ void frmMain::RenderFontSheet() {
   if (picFont->size() != sheet.size()) ResizeSheet(sheet.width());
   picFont->SetImage(sheet);
 
-  QString note;
+  QStringList notes;
+  for (int i = 0; i < (mode_ == 0 ? 2 : 1); ++i) {
+    if (!fontNotes_[i].isEmpty() && !notes.contains(fontNotes_[i])) notes.append(fontNotes_[i]);
+  }
   if (report.clampedValues > 0)
-    note = QStringLiteral("%1 width or placement values did not fit the metrics tables and were clamped.")
-               .arg(report.clampedValues);
-  if (report.clampedSize)
-    note += (note.isEmpty() ? QString() : QStringLiteral("  ")) +
-            QStringLiteral("Sizes above %1 points are drawn at %1 points.").arg(kMaxManualPoints);
-  lblStatus->setText(note);
+    notes.append(QStringLiteral("%1 width or placement values did not fit the metrics tables and were clamped.")
+                     .arg(report.clampedValues));
+  if (report.clampedSize) notes.append(QStringLiteral("Sizes above %1 points are drawn at %1 points.").arg(kMaxManualPoints));
+  lblStatus->setText(notes.join(QStringLiteral("  ")));
   QApplication::restoreOverrideCursor();
   drawing_ = false;
 }
@@ -131,6 +132,7 @@ void frmMain::mnuFile_Save(int index) {
     }
     if (error) ShowMessage(this, QMessageBox::Critical, ImageWriterMessage(format, *error));
     SettingsFile().SaveSetting(QStringLiteral("LastSavePath"), kSettingsSection, FolderOfPath(path));
+    ReportUnsavedSettings();
   } catch (const IniError& e) {
     ShowMessage(this, QMessageBox::Critical, ErrorText(e.number, e.description));
   } catch (const std::exception& e) {

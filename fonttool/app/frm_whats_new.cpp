@@ -25,7 +25,7 @@ frmWhatsNew::frmWhatsNew(QWidget* owner)
   mono.setPointSizeF(8.25);
   mono.setStyleHint(QFont::Monospace);
   txtWhatsNew->setFont(mono);
-  txtWhatsNew->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtWhatsNew->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   txtWhatsNew->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtWhatsNew->setGeometry(TwipsRect(120, 600, 5895, 4575));
   QString notes = ReleaseNotesResource();

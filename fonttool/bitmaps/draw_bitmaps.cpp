@@ -83,11 +83,17 @@ QImage Logo() {
     if (c % 2) p.drawLine(QPointF(x + 3, y + 1), QPointF(x + 9, y + 5));
     else p.drawLine(QPointF(x + 3, y + 5), QPointF(x + 9, y + 9));
   }
+  // The name fills the room right of the runes with a margin, whatever the installed bold face's
+  // width: the largest pixel size from 34 down that fits.
   QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(34);
   font.setBold(true);
   QPainterPath text;
-  text.addText(QPointF(72, 46), font, QStringLiteral("Runefold"));
+  for (int pixels = 34; pixels >= 12; --pixels) {
+    font.setPixelSize(pixels);
+    text = QPainterPath();
+    text.addText(QPointF(72, 46), font, QStringLiteral("Runefold"));
+    if (text.boundingRect().right() <= 228) break;
+  }
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(245, 245, 250));
   p.drawPath(text);

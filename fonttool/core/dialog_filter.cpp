@@ -19,7 +19,12 @@ QStringList QtNameFilters(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(u';', u' ');
-    filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns + u')');
+    // The descriptions were padded with blanks to line up in the system's list, and show their
+    // pattern in capitals or without its "*"; Qt's list shows the patterns it matches instead.
+    QString description = parts[i].simplified();
+    const qsizetype shown = description.lastIndexOf(QStringLiteral(" ("));
+    if (shown > 0 && description.endsWith(u')')) description.truncate(shown);
+    filters.append(description + QStringLiteral(" (") + patterns + u')');
   }
   return filters;
 }

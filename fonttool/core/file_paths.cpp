@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace runefold {
 
 bool FileExists(const QString& path) {
@@ -31,32 +27,12 @@ QString FolderOfPath(const QString& path) {
 
 QString AddBackslash(const QString& text) {
   if (text.endsWith(u'\\') || text.endsWith(u'/')) return text;
-#ifdef Q_OS_WIN
-  return text + u'\\';
-#else
   return text + u'/';
-#endif
 }
 
-QString WindowsFolder() {
-#ifdef Q_OS_WIN
-  char buffer[255] = {};
-  const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? QString::fromLocal8Bit(buffer, n) : QString();
-#else
-  return QDir::homePath();
-#endif
-}
+QString WindowsFolder() { return QDir::homePath(); }
 
-QString SystemFolder() {
-#ifdef Q_OS_WIN
-  char buffer[255] = {};
-  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? QString::fromLocal8Bit(buffer, n) : QString();
-#else
-  return QStringLiteral("/usr/lib");
-#endif
-}
+QString SystemFolder() { return QStringLiteral("/usr/lib"); }
 
 QString ProgramFolder() {
   if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();

@@ -2,12 +2,14 @@
 // Small file and folder routines of the tool. Paths use "/" on this system; "\" is accepted as a
 // separator too, so a settings file written on Windows still names a folder here.
 //
-// The two system folders map onto this system as follows:
-//  - WindowsFolder(): the user's home folder on Linux (so the default save folder, the Windows
-//    folder + "Desktop", becomes ~/Desktop); the real Windows folder on Windows.
-//  - SystemFolder(): /usr/lib on Linux (where the shared system libraries live); the Windows
-//    system folder on Windows.
+// The two system folders of the tool's design map onto this system as follows:
+//  - WindowsFolder(): the user's home folder (so the default save folder, the Windows folder +
+//    "Desktop", becomes ~/Desktop);
+//  - SystemFolder(): /usr/lib, where the shared system libraries live.
 // Both are returned without a trailing separator, as the system calls return them.
+//
+// A Windows port supplies here: WindowsFolder() and SystemFolder() from GetWindowsDirectoryW and
+// GetSystemDirectoryW, and "\" as the separator AddBackslash appends.
 #include <QString>
 
 namespace runefold {

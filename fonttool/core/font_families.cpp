@@ -1,16 +1,33 @@
 #include "font_families.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <algorithm>
 
 namespace runefold {
 
-QStringList InstalledFontFamilies() {
+QStringList UniqueFamilies(const QStringList& names) {
   QStringList families;
-  for (const QString& family : QFontDatabase::families()) {
-    if (!QFontDatabase::isPrivateFamily(family)) families.append(family);
+  for (const QString& name : names) {
+    QString family = name;
+    // Qt names a family that several foundries provide "Family [Foundry]", once per foundry.
+    if (family.endsWith(u']')) {
+      const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+      if (open > 0) family.truncate(open);
+    }
+    if (!families.contains(family)) families.append(family);
   }
+  return families;
+}
+
+QStringList InstalledFontFamilies() {
+  QStringList names;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isPrivateFamily(family)) names.append(family);
+  }
+  QStringList families = UniqueFamilies(names);
   std::stable_sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
   });
@@ -23,6 +40,16 @@ int FindItemStartingWith(const QStringList& items, const QString& text) {
     if (items[i].startsWith(text, Qt::CaseInsensitive)) return i;
   }
   return -1;
+}
+
+FamilyChoice ChooseFamily(const QStringList& families, const QString& wanted) {
+  if (families.isEmpty()) return {};
+  if (wanted.isEmpty()) return {0, false};
+  const int found = FindItemStartingWith(families, wanted);
+  if (found >= 0) return {found, false};
+  // What a font request for the name resolves to: on Linux fontconfig's choice for it.
+  const int substitute = static_cast<int>(families.indexOf(QFontInfo(QFont(wanted)).family()));
+  return {substitute >= 0 ? substitute : 0, true};
 }
 
 }  // namespace runefold

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,20 @@ struct Clamp {
 long long RoundedLL(double value) { return static_cast<long long>(RoundHalfEven(value)); }
 
 QString CodeText(int code) { return QString(AnsiToUnicode(static_cast<unsigned char>(code))); }
+
+// Glyph outlines come from a FreeType face that Qt shares with every other use of the same font
+// file, and drawing smooth text at a fractional x (the window's own labels, for one) leaves a
+// sub-pixel shift set on that face which Qt's outline reader does not clear. The outlines, and so
+// a few edge pixels of the sheet, would then depend on what the process drew before: the window
+// and the command line would not give the same sheet. Measuring one glyph through a fresh copy of
+// the font's engine, at no shift, sets the face back.
+void ClearSharedSubpixelShift(const QFont& font) {
+  QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid()) return;
+  raw.setPixelSize(raw.pixelSize() + 1.0);  // another size: a copy of the engine, nothing cached
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("0"));
+  raw.boundingRect(glyphs.value(0));
+}
 
 // ABC widths from the glyph's bearings. A and C are the rounded bearings, B the rounded black
 // box, and the three add up to the rounded advance, as the system's ABC widths do.
@@ -187,6 +202,7 @@ RenderReport RenderFontSheet(const SheetSettings& settings, QImage& sheet, Sheet
         font.setPointSizeF(std::min(size, kMaxManualPoints));
       }
       painter.setFont(font);
+      ClearSharedSubpixelShift(painter.font());
       const QFontMetricsF metrics(font, &sheet);
       const int first = full ? 0 : s * 128;
       for (int k = 0; k < (full ? 256 : 128); ++k)

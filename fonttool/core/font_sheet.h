@@ -5,7 +5,8 @@
 // Reproducible measurements: every width and height is taken with QFontMetricsF on the sheet's
 // own image (96 dots per inch, whatever the screen is), with hinting switched off and no
 // sub-pixel (colour-fringe) antialiasing, so the same settings give the same sheet and the same
-// metric tables on every machine. Fonts never fall back to other families for missing glyphs.
+// metric tables on every machine, and in the window and the command line alike whatever else
+// the process has drawn. Fonts never fall back to other families for missing glyphs.
 //
 // Placement: the text box of a character is centred vertically in its cell; a half-pixel top is
 // rounded to the nearest pixel, halves to even, in both drawing modes, and the baseline lies the

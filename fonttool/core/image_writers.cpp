@@ -1,6 +1,6 @@
 #include "image_writers.h"
 
-#include <QSaveFile>
+#include "output_file.h"
 
 #include <algorithm>
 #include <array>
@@ -54,10 +54,9 @@ std::optional<WriteError> WriteRows(const QImage& source, const QString& path, R
                            : source.convertToFormat(QImage::Format_RGB32);
   const int w = sheet.width();
   const int h = sheet.height();
-  QSaveFile file(path);
-  // Whole rows are gathered into blocks of about 1 MiB and each block is one write; the file's
-  // own buffer would only copy the bytes a second time.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FileWriteError(file, path);
+  OutputFile file(path);
+  // Whole rows are gathered into blocks of about 1 MiB and each block is one write.
+  if (!file.Open()) return file.Error();
   const std::size_t pixelBytes = static_cast<std::size_t>(w) * BytesPerPixel;
   const std::size_t rowBytes = order.wordAligned ? (pixelBytes + 3) & ~std::size_t{3} : pixelBytes;
   const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1));
@@ -65,8 +64,7 @@ std::optional<WriteError> WriteRows(const QImage& source, const QString& path, R
   block.reserve(header.size() + rowsPerBlock * rowBytes);
   block.insert(block.end(), header.begin(), header.end());
   auto flush = [&] {
-    const bool ok = file.write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size())) ==
-                    static_cast<qint64>(block.size());
+    const bool ok = file.Write(reinterpret_cast<const char*>(block.data()), static_cast<qint64>(block.size()));
     block.clear();
     return ok;
   };
@@ -86,13 +84,9 @@ std::optional<WriteError> WriteRows(const QImage& source, const QString& path, R
         encode(out, p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF);
       }
     }
-    if ((block.size() >= rowsPerBlock * rowBytes || r == h - 1) && !flush()) {
-      const WriteError error = FileWriteError(file, path);
-      file.cancelWriting();
-      return error;
-    }
+    if ((block.size() >= rowsPerBlock * rowBytes || r == h - 1) && !flush()) return file.Error();
   }
-  if (!file.commit()) return FileWriteError(file, path);
+  if (!file.Commit()) return file.Error();
   return std::nullopt;
 }
 

@@ -2,8 +2,9 @@
 // The image files of the glyph sheet. Each writer takes the sheet as drawn, a path and the
 // texture origin (0 top left: top row first, each row left to right; 1 bottom right: bottom row
 // first, each row right to left, the image turned by 180 degrees) and returns the error it met,
-// if any. Files are written through a temporary file that replaces the target only when
-// everything was written, so a failed save leaves neither a partial file nor a lost old one.
+// if any. Files are written through OutputFile (output_file.h): a plain file is replaced only
+// when everything was written, so a failed save leaves neither a partial file nor a lost old one;
+// pipes, devices and hard-linked files are written in place; "-" is standard output.
 //
 // TGA files have the 18-byte header and the pixel rows, nothing else; the descriptor always
 // says "top row first" whichever origin was chosen (engines rely on that). The BMP is a standard

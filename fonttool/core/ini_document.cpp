@@ -2,8 +2,10 @@
 
 #include "ansi_text.h"
 
+#include "output_file.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace runefold {
 namespace {
@@ -31,13 +33,22 @@ QStringView KeyOf(QStringView line) {
 
 bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Files are written in UTF-8; one that is not valid UTF-8 was written in Windows-1252 (by the
+// Windows version of the tool, or an older one) and is read as such.
+QString SettingsText(QByteArrayView bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  return utf8.hasError() ? FromAnsi(bytes) : text;
+}
+
 }  // namespace
 
 IniDocument IniDocument::Load(const QString& path) {
   IniDocument doc;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return doc;
-  const QString text = FromAnsi(file.readAll());
+  const QString text = SettingsText(file.readAll());
   doc.lines_ = text.split(u'\n');
   for (QString& line : doc.lines_) {
     if (line.endsWith(u'\r')) line.chop(1);
@@ -46,19 +57,13 @@ IniDocument IniDocument::Load(const QString& path) {
   return doc;
 }
 
-bool IniDocument::Save(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+std::optional<WriteError> IniDocument::Save(const QString& path) const {
   QByteArray bytes;
   for (const QString& line : lines_) {
-    bytes += ToAnsi(line);
+    bytes += line.toUtf8();
     bytes += "\r\n";
   }
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteWholeFile(path, bytes);
 }
 
 std::optional<IniDocument::SectionRange> IniDocument::FindSection(QStringView section) const {

@@ -111,7 +111,7 @@ void clsINIFile::SetValue(const QString& key, const QVariant& a, const QVariant&
   CheckProperties({});
   IniDocument doc = IniDocument::Load(filename_);
   doc.SetValue(section_, key, ValueText(value));
-  doc.Save(filename_);
+  lastWriteError_ = doc.Save(filename_);
 }
 
 void clsINIFile::DeleteKey(const QString& key, const QString& section) {
@@ -119,7 +119,7 @@ void clsINIFile::DeleteKey(const QString& key, const QString& section) {
   if (section.isEmpty() || key.isEmpty()) return;
   IniDocument doc = IniDocument::Load(filename_);
   doc.RemoveKey(section, key);
-  doc.Save(filename_);
+  lastWriteError_ = doc.Save(filename_);
 }
 
 void clsINIFile::DeleteSection(const QString& section) {
@@ -127,7 +127,7 @@ void clsINIFile::DeleteSection(const QString& section) {
   if (section.isEmpty()) return;
   IniDocument doc = IniDocument::Load(filename_);
   doc.RemoveSection(section);
-  doc.Save(filename_);
+  lastWriteError_ = doc.Save(filename_);
 }
 
 }  // namespace runefold

@@ -3,16 +3,20 @@
 // expands the folder tokens "%WINDOWS%", "%WINSYS%" and "%APPPATH%" (exact case) in file names,
 // converts values from and to text, and checks that it has a file and a section before every
 // access (IniError otherwise). Reads of a missing file or key give the defaults; failed writes
-// are silent, as with the system's profile calls.
+// raise no error, as with the system's profile calls, but the last one's error is kept
+// (LastWriteError) so the program can tell the user that settings are not being saved.
 //
 // Values are cut to 254 characters on reading. Numbers are written in the shortest decimal form
 // with "." (locale-free) and read back by their leading number; integer getters round halves to
 // the even neighbour and clamp to their range (a stored 99999 reads as 32767 through GetInteger).
 // A boolean given to SetValue is written as -1 or 0, the program's own convention.
+#include "write_error.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace runefold {
 
@@ -57,6 +61,9 @@ class clsINIFile {
   // Text form of a value as SetValue writes it.
   static QString ValueText(const QVariant& value);
 
+  // The error of the last write, delete or set; empty when it succeeded.
+  const std::optional<WriteError>& LastWriteError() const { return lastWriteError_; }
+
  private:
   void CheckProperties(const QString& sectionArgument) const;
   QString SectionFor(const QString& sectionArgument) const;
@@ -65,6 +72,7 @@ class clsINIFile {
 
   QString filename_;
   QString section_;
+  std::optional<WriteError> lastWriteError_;
 };
 
 }  // namespace runefold

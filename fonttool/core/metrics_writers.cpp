@@ -1,6 +1,6 @@
 #include "metrics_writers.h"
 
-#include <QSaveFile>
+#include "output_file.h"
 
 namespace runefold {
 namespace {
@@ -40,16 +40,7 @@ QByteArray MetricsFileContent(MetricsFormat format, const SheetTables& tables) {
 
 std::optional<WriteError> SaveFontMetrics(MetricsFormat format, const SheetTables& tables,
                                           const QString& path) {
-  const QByteArray content = MetricsFileContent(format, tables);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return FileWriteError(file, path);
-  if (file.write(content) != content.size()) {
-    const WriteError error = FileWriteError(file, path);
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return FileWriteError(file, path);
-  return std::nullopt;
+  return WriteWholeFile(path, MetricsFileContent(format, tables));
 }
 
 }  // namespace runefold

@@ -3,7 +3,7 @@
 //  - Ini:   "[Char Widths]" and 256 lines "i=width", CR LF line ends;
 //  - Bytes: 256 bytes, byte i = width of cell i;
 //  - PlacementAbc: 256 little-endian records of four int16 (x, abcA, abcB, abcC), 2048 bytes.
-// Written through a temporary file, like the images.
+// Written through OutputFile (output_file.h), like the images.
 #include "sheet_tables.h"
 #include "write_error.h"
 

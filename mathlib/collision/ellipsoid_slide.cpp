@@ -1,8 +1,6 @@
 #include "collision/ellipsoid_slide.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <cmath>
 
 #include "core/fast_math.h"
 

@@ -1,9 +1,5 @@
 #include "collision/triangle.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-
 #include "core/fast_math.h"
 
 namespace zarn {

@@ -4,7 +4,6 @@
 
 #include "core/constants.h"
 #include "core/fast_math.h"
-#include "core/fast_math.h"
 
 namespace zarn {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/md3_tags.h"
+#include "formats/text_scanner.h"
 
 namespace zarn {
 

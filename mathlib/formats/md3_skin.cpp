@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "formats/text_scanner.h"
+
 namespace zarn {
 
 namespace {
@@ -24,7 +26,7 @@ void ApplyMd3Skin(std::string_view text, Md3Part& part) {
     const size_t slash = line.rfind('/');
     const std::string_view texture = slash == std::string_view::npos ? line : line.substr(slash + 1);
     for (Md3Mesh& mesh : part.meshes) {
-      if (line.find(mesh.name) != std::string_view::npos) AddMaterial(part, mesh, texture);
+      if (ContainsNoCase(line, mesh.name)) AddMaterial(part, mesh, texture);
     }
   });
 }

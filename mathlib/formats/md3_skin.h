@@ -14,7 +14,8 @@ namespace zarn {
 inline constexpr size_t kMd3MaxMaterials = 4096;
 
 // Skin file: every mesh whose name occurs in a line gets a new material named by the text after
-// the line's last '/'.
+// the line's last '/'. Names match without regard to case, as in the game: real players name
+// a mesh "Body" in the model and "body" in the skin.
 void ApplyMd3Skin(std::string_view text, Md3Part& part);
 
 // Shader list: line i names the texture of mesh i (the whole line); extra lines are ignored.

@@ -1,10 +1,10 @@
 #include "formats/md3_tags.h"
 
+#include "formats/text_scanner.h"
+
 namespace zarn {
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Tag names repeat in every frame; the first frame's list names them.
 int32_t FindTag(const Md3Part& part, std::string_view name) {
@@ -16,14 +16,6 @@ int32_t FindTag(const Md3Part& part, std::string_view name) {
 }
 
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool LinkMd3Tag(Md3Part& part, std::string_view tagName, int32_t target) {
   const int32_t t = FindTag(part, tagName);

@@ -9,8 +9,6 @@
 
 namespace zarn {
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 // Records `target` (a part in player order) as attached to the part's tag of that name,
 // compared without regard to case. False when the part has no such tag.
 bool LinkMd3Tag(Md3Part& part, std::string_view tagName, int32_t target);

@@ -1,7 +1,5 @@
 #include "formats/mdl_file.h"
 
-#include <cstring>
-
 namespace zarn {
 
 namespace {

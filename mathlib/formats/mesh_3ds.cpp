@@ -16,6 +16,28 @@ namespace {
 constexpr int kMaxDepth = 32;
 constexpr uint64_t kChunkHeader = 6;
 
+// The chunks the reader handles; every other identifier is skipped whatever its length.
+enum Chunk : uint16_t {
+  kPrimary = 0x4D4D,         // must be the file's first chunk; holds all others
+  kVersion = 0x0002,         // 4-byte version; 4 or more draws the version warning
+  kEditor = 0x3D3D,          // object information: the mesh version, then primary-level chunks
+  kMaterial = 0xAFFF,        // a new material; its sub-chunks follow
+  kMaterialName = 0xA000,    // zero-terminated name of the last material
+  kDiffuse = 0xA020,         // the last material's colour, in one colour sub-chunk
+  kTextureMap = 0xA200,      // its sub-chunks are material sub-chunks
+  kMapFileName = 0xA300,     // zero-terminated texture file name of the last material
+  kObject = 0x4000,          // a new object: zero-terminated name, then its sub-chunks
+  kTriangleMesh = 0x4100,    // its sub-chunks are object sub-chunks
+  kVertices = 0x4110,        // count (uint16), then count x 3 floats
+  kFaces = 0x4120,           // count (uint16), then count x (3 indices, flags); sub-chunks follow
+  kFaceMaterial = 0x4130,    // zero-terminated material name, then the faces using it
+  kTextureCoords = 0x4140,   // count (uint16), then count x 2 floats
+  kColorFloat = 0x0010,      // the colour sub-chunks: 3 floats,
+  kColorBytes = 0x0011,      // 3 bytes,
+  kColorBytesGamma = 0x0012, // 3 gamma-corrected bytes,
+  kColorFloatGamma = 0x0013, // 3 gamma-corrected floats
+};
+
 enum class Level { kPrimary, kMaterial, kObject };
 
 std::string CutName(std::string_view name) {
@@ -27,7 +49,6 @@ uint8_t ColorByte(float f) {
   if (f >= 1.0f) return 255;
   return static_cast<uint8_t>(std::lround(f * 255.0f));
 }
-
 
 class Reader3ds {
  public:
@@ -66,12 +87,12 @@ class Reader3ds {
 
   uint64_t HandlePrimary(uint16_t id, uint64_t data, uint64_t end, int depth) {
     switch (id) {
-      case 0x0002: {
+      case kVersion: {
         uint32_t version = 0;
         if (end - data >= 4 && file_.Read(data, version) && version >= 4 && warn_) warn_();
         return end;
       }
-      case 0x3D3D: {
+      case kEditor: {
         // The first sub-chunk is the mesh version; the rest are read like primary children.
         uint64_t first = data;
         if (end - data >= kChunkHeader) {
@@ -85,12 +106,12 @@ class Reader3ds {
         ReadChildren(first, end, Level::kPrimary, depth + 1);
         return end;
       }
-      case 0xAFFF:
+      case kMaterial:
         model_.materials.emplace_back();
         byName_[std::string()].insert(int32_t(model_.materials.size() - 1));
         ReadChildren(data, end, Level::kMaterial, depth + 1);
         return end;
-      case 0x4000: {
+      case kObject: {
         model_.objects.emplace_back();
         const std::string_view name = FixedName(file_.Slice(data, end - data));
         model_.objects.back().name = CutName(name);
@@ -107,17 +128,17 @@ class Reader3ds {
   uint64_t HandleMaterial(uint16_t id, uint64_t data, uint64_t end, int depth) {
     MeshMaterial& m = model_.materials.back();
     switch (id) {
-      case 0xA000:
+      case kMaterialName:
         Rename(int32_t(model_.materials.size() - 1),
                CutName(FixedName(file_.Slice(data, end - data))));
         return end;
-      case 0xA300:
+      case kMapFileName:
         m.textureFile = CutName(FixedName(file_.Slice(data, end - data)));
         return end;
-      case 0xA200:
+      case kTextureMap:
         ReadChildren(data, end, Level::kMaterial, depth + 1);
         return end;
-      case 0xA020:
+      case kDiffuse:
         ReadColor(m, data, end);
         return end;
       default:
@@ -135,8 +156,8 @@ class Reader3ds {
     m.name = std::move(name);
   }
 
-  // The diffuse chunk holds one colour sub-chunk: bytes (0x0011, 0x0012) are kept as they are,
-  // floats (0x0010, 0x0013) are turned into bytes so the answer record always holds a colour.
+  // The diffuse chunk holds one colour sub-chunk: bytes are kept as they are, floats are turned
+  // into bytes so the answer record always holds a colour.
   void ReadColor(MeshMaterial& m, uint64_t data, uint64_t end) {
     if (end - data < kChunkHeader) return;
     const uint16_t id = file_.At<uint16_t>(data);
@@ -146,7 +167,7 @@ class Reader3ds {
       return;
     }
     const auto bytes = file_.Slice(data + kChunkHeader, length - kChunkHeader);
-    if ((id == 0x0010 || id == 0x0013) && bytes.size() >= 12) {
+    if ((id == kColorFloat || id == kColorFloatGamma) && bytes.size() >= 12) {
       for (int k = 0; k < 3; ++k) m.color[k] = ColorByte(file_.At<float>(data + 6 + 4 * uint64_t(k)));
       return;
     }
@@ -157,10 +178,10 @@ class Reader3ds {
     MeshObject& o = model_.objects.back();
     const uint64_t size = end - data;
     switch (id) {
-      case 0x4100:
+      case kTriangleMesh:
         ReadChildren(data, end, Level::kObject, depth + 1);
         return end;
-      case 0x4110: {
+      case kVertices: {
         const uint16_t count = size >= 2 ? file_.At<uint16_t>(data) : 0;
         if (size < 2 || !file_.HasArray(data + 2, count, 12) || 2 + uint64_t(count) * 12 > size)
           return Damaged(end);
@@ -171,7 +192,7 @@ class Reader3ds {
         }
         return end;
       }
-      case 0x4120: {
+      case kFaces: {
         const uint16_t count = size >= 2 ? file_.At<uint16_t>(data) : 0;
         if (size < 2 || 2 + uint64_t(count) * 8 > size) return Damaged(end);
         o.faces.resize(count);
@@ -186,7 +207,7 @@ class Reader3ds {
         // The face list's own sub-chunks (face materials) follow and are read at this level.
         return data + 2 + uint64_t(count) * 8;
       }
-      case 0x4130: {
+      case kFaceMaterial: {
         const std::string_view name = FixedName(file_.Slice(data, size));
         o.materialIndex = -1;
         if (auto it = byName_.find(name); it != byName_.end() && !it->second.empty()) {
@@ -195,7 +216,7 @@ class Reader3ds {
         }
         return end;
       }
-      case 0x4140: {
+      case kTextureCoords: {
         const uint16_t count = size >= 2 ? file_.At<uint16_t>(data) : 0;
         if (size < 2 || 2 + uint64_t(count) * 8 > size) return Damaged(end);
         o.texCoords.resize(count);
@@ -230,7 +251,7 @@ MeshStatus Parse3ds(std::span<const uint8_t> data, MeshModel& model, void (*warn
   model = MeshModel{};
   const ByteReader file(data);
   uint16_t id = 0;
-  if (!file.Read(0, id) || id != 0x4D4D) return MeshStatus::kPrimaryChunkMissing;
+  if (!file.Read(0, id) || id != kPrimary) return MeshStatus::kPrimaryChunkMissing;
   uint32_t length = 0;
   if (!file.Read(2, length) || length < kChunkHeader || length > file.size())
     return MeshStatus::kDamaged;

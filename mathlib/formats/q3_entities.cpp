@@ -5,31 +5,19 @@
 #include <string_view>
 
 #include "core/export.h"
+#include "formats/file_image.h"
 #include "formats/q3_level_load.h"
+#include "formats/text_scanner.h"
 
 namespace zarn::q3 {
 namespace {
 
-constexpr size_t kMaxLineLength = 64;
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Leading white space, an optional sign and decimal digits; saturates instead of overflowing.
+// Leading white space, an optional sign and decimal digits (%d); saturates instead of
+// overflowing, and is 0 without digits.
 int32_t LeadingInteger(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int64_t value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > 2147483648LL) value = 2147483648LL;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) value = INT32_MAX;
-  return static_cast<int32_t>(value);
+  int32_t value = 0;
+  TextScanner(s).ReadInt(value);
+  return value;
 }
 
 // Up to four whitespace-separated tokens; missing ones are empty.
@@ -54,7 +42,6 @@ std::vector<EntityOrigin> ParseEntityOrigins(std::span<const char> text) {
     const size_t next = end == std::string_view::npos ? all.size() : end + 1;
     if (end == std::string_view::npos) end = all.size();
     const std::string_view line = all.substr(pos, end - pos);
-    if (line.size() > kMaxLineLength) break;
     pos = next;
     std::string_view tokens[4];
     SplitTokens(line, tokens);
@@ -78,9 +65,9 @@ VECTOR OriginForEntityQuery(EntityOrigin o) {
 ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_EntitiesPOS(const char* path, int32_t* entityCount,
                                                    VECTOR* entityPositions) {
   try {
-    std::vector<uint8_t> bytes;
+    const auto image = zarn::ReadFileImage(path);
     std::vector<char> text;
-    if (!zarn::q3::ReadWholeFile(path, bytes) || !zarn::q3::ReadEntityText(bytes, text)) return 0;
+    if (!image || !zarn::q3::ReadEntityText(*image, text)) return 0;
     const auto origins = zarn::q3::ParseEntityOrigins(text);
     const auto count = static_cast<int32_t>(origins.size());
     if (entityCount) *entityCount = count;

@@ -58,12 +58,8 @@ ZARN_EXPORT uint8_t ZARN_CALL GetQ3BSP_INFO(const char* path, Q3BSP_VERTEX* vert
   try {
     zarn::q3::LevelContext& context = zarn::q3::TheLevelContext();
     context.level.tessellation = tessellation;
-    std::vector<uint8_t> bytes;
-    if (!zarn::q3::ReadWholeFile(path, bytes)) return 0;
     Level fresh;
-    if (!zarn::q3::ParseLevel(bytes, zarn::q3::LoadKind::kRender, fresh)) return 0;
-    if (makePatches == 1 && !zarn::q3::PatchesFit(fresh)) return 0;
-    bytes = {};
+    if (!zarn::q3::LoadLevelFile(path, zarn::q3::LoadKind::kRender, fresh, makePatches == 1)) return 0;
     fresh.tessellation = tessellation;
     context.level = std::move(fresh);
     Level& level = context.level;
@@ -100,10 +96,8 @@ ZARN_EXPORT uint8_t ZARN_CALL GetQ3BSP_INFO(const char* path, Q3BSP_VERTEX* vert
 
 ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_SetINFO(const char* path, const Q3BSP_INFO* info) {
   try {
-    std::vector<uint8_t> bytes;
-    if (!zarn::q3::ReadWholeFile(path, bytes)) return 0;
     Level fresh;
-    if (!zarn::q3::ParseLevel(bytes, zarn::q3::LoadKind::kCollision, fresh, info)) return 0;
+    if (!zarn::q3::LoadLevelFile(path, zarn::q3::LoadKind::kCollision, fresh, false, info)) return 0;
     zarn::q3::TheLevelContext().level = std::move(fresh);
     return 1;
   } catch (...) {

@@ -2,49 +2,61 @@
 #include "formats/q3_level_load.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdio>
+#include <array>
 #include <cstring>
-#include <memory>
+#include <type_traits>
+
+#include "formats/byte_reader.h"
+#include "formats/file_image.h"
+#include "formats/q3_patches.h"
 
 namespace zarn::q3 {
 namespace {
-
-static_assert(std::endian::native == std::endian::little, "lumps are copied as they lie in the file");
 
 struct LumpEntry {
   int32_t offset;
   int32_t length;
 };
 
-struct FileImage {
-  std::span<const uint8_t> bytes;
-  LumpEntry lumps[kLumpCount]{};
+LevelLoad Failed(LevelStatus status, int lump = -1) { return {status, lump}; }
 
-  bool ReadHeader() {
-    if (bytes.size() < static_cast<size_t>(kHeaderSize)) return false;
-    std::memcpy(lumps, bytes.data() + 8, sizeof(lumps));
-    return true;
+// The header's lump table over the file image; every lump is checked against the image before
+// it is handed out.
+class LumpTable {
+ public:
+  explicit LumpTable(std::span<const uint8_t> file) : file_(file) {}
+
+  LevelLoad ReadHeader() {
+    if (!file_.Read(8, lumps_)) return Failed(LevelStatus::kHeaderTruncated);
+    return {};
   }
 
-  // The lump's bytes, or false when its offset or length does not fit the file.
-  bool LumpBytes(int lump, std::span<const uint8_t>& out) const {
-    const LumpEntry e = lumps[lump];
-    if (e.offset < 0 || e.length < 0) return false;
-    if (static_cast<uint64_t>(e.offset) + static_cast<uint64_t>(e.length) > bytes.size()) return false;
-    out = bytes.subspan(static_cast<size_t>(e.offset), static_cast<size_t>(e.length));
-    return true;
+  const LumpEntry& Entry(int lump) const { return lumps_[static_cast<size_t>(lump)]; }
+
+  // The lump's bytes, or kLumpOutsideFile when its offset or length does not fit the file.
+  LevelLoad Bytes(int lump, std::span<const uint8_t>& out) const {
+    const LumpEntry e = Entry(lump);
+    if (e.offset < 0 || e.length < 0 || !file_.Has(static_cast<uint64_t>(e.offset), static_cast<uint64_t>(e.length))) {
+      return Failed(LevelStatus::kLumpOutsideFile, lump);
+    }
+    out = file_.Slice(static_cast<uint64_t>(e.offset), static_cast<uint64_t>(e.length));
+    return {};
   }
 
   // count = length / record size; a partial record at the end of the lump is not read.
   template <class T>
-  bool ReadRecords(int lump, std::vector<T>& out) const {
+  LevelLoad Records(int lump, std::vector<T>& out) const {
+    static_assert(std::is_trivially_copyable_v<T>);
     std::span<const uint8_t> b;
-    if (!LumpBytes(lump, b)) return false;
+    if (LevelLoad r = Bytes(lump, b); !r) return r;
     out.resize(b.size() / sizeof(T));
     if (!out.empty()) std::memcpy(out.data(), b.data(), out.size() * sizeof(T));
-    return true;
+    return {};
   }
+
+ private:
+  ByteReader file_;
+  std::array<LumpEntry, kLumpCount> lumps_{};
 };
 
 // Integer negation that wraps instead of overflowing (INT32_MIN stays INT32_MIN).
@@ -76,24 +88,26 @@ Box BoxOf(const int32_t mins[3], const int32_t maxs[3]) {
   return b;
 }
 
-bool ReadVisibility(const FileImage& file, Level& level) {
+LevelLoad ReadVisibility(const LumpTable& file, Level& level) {
   std::span<const uint8_t> b;
-  if (!file.LumpBytes(kVisibility, b)) return false;
+  if (LevelLoad r = file.Bytes(kVisibility, b); !r) return r;
   if (b.empty()) {
     level.hasVisibility = false;
-    return true;
+    return {};
   }
-  if (b.size() < 8) return false;
+  const ByteReader lump(b);
   int32_t header[2];
-  std::memcpy(header, b.data(), sizeof(header));
-  if (header[0] < 0 || header[1] < 0) return false;
+  if (!lump.Read(0, header) || header[0] < 0 || header[1] < 0) {
+    return Failed(LevelStatus::kVisibilityDamaged, kVisibility);
+  }
   const uint64_t size = static_cast<uint64_t>(header[0]) * static_cast<uint64_t>(header[1]);
-  if (size > b.size() - 8) return false;
+  if (!lump.Has(sizeof(header), size)) return Failed(LevelStatus::kVisibilityDamaged, kVisibility);
   level.hasVisibility = true;
   level.clusterCount = header[0];
   level.bytesPerCluster = header[1];
-  level.visibility.assign(b.begin() + 8, b.begin() + 8 + static_cast<ptrdiff_t>(size));
-  return true;
+  const std::span<const uint8_t> bits = lump.Slice(sizeof(header), size);
+  level.visibility.assign(bits.begin(), bits.end());
+  return {};
 }
 
 void DeriveWalkData(Level& level, LoadKind kind) {
@@ -160,37 +174,37 @@ bool IsSoundTree(std::span<const Q3BSP_NODE> nodes) {
   return true;
 }
 
-bool ParseLevel(std::span<const uint8_t> bytes, LoadKind kind, Level& level, const Q3BSP_INFO* info) {
-  FileImage file{bytes};
-  if (!file.ReadHeader()) return false;
+LevelLoad ParseLevel(std::span<const uint8_t> bytes, LoadKind kind, Level& level, const Q3BSP_INFO* info) {
+  LumpTable file(bytes);
+  if (LevelLoad r = file.ReadHeader(); !r) return r;
   level = Level{};
 
   if (kind == LoadKind::kRender) {
-    if (!file.ReadRecords(kVertices, level.vertices)) return false;
+    if (LevelLoad r = file.Records(kVertices, level.vertices); !r) return r;
     for (Q3BSP_VERTEX& v : level.vertices) {
       ConvertFloats(v.position, kind);
       v.texture[1] = -v.texture[1];
     }
   } else {
     // Only the count matters here: the collision-only level keeps zeroed vertices.
-    const LumpEntry e = file.lumps[kVertices];
     std::span<const uint8_t> b;
-    if (!file.LumpBytes(kVertices, b)) return false;
-    level.vertices.assign(static_cast<size_t>(e.length) / sizeof(Q3BSP_VERTEX), Q3BSP_VERTEX{});
-    level.lightmapCount = file.lumps[kLightmaps].length > 0 ? file.lumps[kLightmaps].length / kLightmapBytes : 0;
+    if (LevelLoad r = file.Bytes(kVertices, b); !r) return r;
+    level.vertices.assign(b.size() / sizeof(Q3BSP_VERTEX), Q3BSP_VERTEX{});
+    const int32_t lightmapLength = file.Entry(kLightmaps).length;
+    level.lightmapCount = lightmapLength > 0 ? lightmapLength / kLightmapBytes : 0;
     if (info) {
       level.clusterCount = info->clusterCount;
       level.bytesPerCluster = info->bytesPerCluster;
     }
   }
 
-  if (!file.ReadRecords(kFaces, level.faces) || !file.ReadRecords(kTextures, level.textures) ||
-      !file.ReadRecords(kNodes, level.nodes) || !file.ReadRecords(kLeaves, level.leaves) ||
-      !file.ReadRecords(kLeafFaces, level.leafFaces) || !file.ReadRecords(kPlanes, level.planes) ||
-      !ReadVisibility(file, level) || !file.ReadRecords(kLeafBrushes, level.leafBrushes) ||
-      !file.ReadRecords(kBrushes, level.brushes) || !file.ReadRecords(kBrushSides, level.brushSides)) {
-    return false;
-  }
+  LevelLoad r;
+  const bool read = (r = file.Records(kFaces, level.faces)) && (r = file.Records(kTextures, level.textures)) &&
+                    (r = file.Records(kNodes, level.nodes)) && (r = file.Records(kLeaves, level.leaves)) &&
+                    (r = file.Records(kLeafFaces, level.leafFaces)) && (r = file.Records(kPlanes, level.planes)) &&
+                    (r = ReadVisibility(file, level)) && (r = file.Records(kLeafBrushes, level.leafBrushes)) &&
+                    (r = file.Records(kBrushes, level.brushes)) && (r = file.Records(kBrushSides, level.brushSides));
+  if (!read) return r;
   for (Q3BSP_LEAF& l : level.leaves) {
     ConvertInts(l.minimum, kind);
     ConvertInts(l.maximum, kind);
@@ -201,41 +215,35 @@ bool ParseLevel(std::span<const uint8_t> bytes, LoadKind kind, Level& level, con
       ConvertInts(n.minimum, kind);
       ConvertInts(n.maximum, kind);
     }
-  } else {
-    if (!ReadEntityText(bytes, level.entityText)) return false;
+  } else if (r = ReadEntityText(bytes, level.entityText); !r) {
+    return r;
   }
-  if (!IsSoundTree(level.nodes)) return false;
+  if (!IsSoundTree(level.nodes)) return Failed(LevelStatus::kTreeUnsound, kNodes);
   DeriveWalkData(level, kind);
-  return true;
+  return {};
 }
 
-bool ReadEntityText(std::span<const uint8_t> bytes, std::vector<char>& text) {
-  FileImage file{bytes};
+LevelLoad LoadLevelFile(const char* path, LoadKind kind, Level& out, bool patches, const Q3BSP_INFO* info) {
+  LevelLoad result;
+  {
+    // The image goes as soon as the lumps are copied out of it.
+    const auto image = ReadFileImage(path);
+    if (!image) return Failed(LevelStatus::kNotRead);
+    result = ParseLevel(*image, kind, out, info);
+  }
+  if (result && patches && !PatchesFit(out)) return Failed(LevelStatus::kPatchesTooLarge, kFaces);
+  return result;
+}
+
+LevelLoad ReadEntityText(std::span<const uint8_t> bytes, std::vector<char>& text) {
+  LumpTable file(bytes);
   std::span<const uint8_t> b;
-  if (!file.ReadHeader() || !file.LumpBytes(kEntities, b)) return false;
-  size_t n = 0;
-  while (n < b.size() && b[n] != 0) ++n;
-  text.assign(b.begin(), b.begin() + static_cast<ptrdiff_t>(n));
-  return true;
-}
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-  if (!path) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
-  if (!f) return false;
-  bytes.clear();
-  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(f.get());
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
-    std::rewind(f.get());
-  }
-  uint8_t chunk[1 << 16];
-  for (;;) {
-    const size_t got = std::fread(chunk, 1, sizeof(chunk), f.get());
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof(chunk)) break;
-  }
-  return std::ferror(f.get()) == 0;
+  if (LevelLoad r = file.ReadHeader(); !r) return r;
+  if (LevelLoad r = file.Bytes(kEntities, b); !r) return r;
+  const auto* chars = reinterpret_cast<const char*>(b.data());
+  const void* nul = std::memchr(chars, 0, b.size());
+  text.assign(chars, nul ? static_cast<const char*>(nul) : chars + b.size());
+  return {};
 }
 
 }  // namespace zarn::q3

@@ -33,9 +33,7 @@ namespace {
 bool StartsWithNoCase(const char* p, const char* end, const char* word) {
   for (; *word; ++word, ++p) {
     if (p >= end) return false;
-    char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != *word) return false;
+    if (LowerAscii(*p) != *word) return false;
   }
   return true;
 }

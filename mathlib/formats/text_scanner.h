@@ -13,6 +13,27 @@ inline bool IsSpace(char c) {
 }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Names in the player and level files are compared as the game compares them: ASCII letters
+// without regard to case, every other byte as it is.
+inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether `part` occurs in `text`; an empty part occurs everywhere, as with find.
+inline bool ContainsNoCase(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (EqualsNoCase(text.substr(at, part.size()), part)) return true;
+  }
+  return false;
+}
+
 class TextScanner {
  public:
   TextScanner() = default;

@@ -12,7 +12,7 @@ double TorqueCurve(int32_t rpm);
 // A slip angle brought back by one turn when it lies outside [-pi, pi]; one correction only.
 double WrapSlipAngle(double a);
 void InitCarDefaults(CAR& car, float mass, float inertia);
-// Smoothed tilt and follow values of a step (the car's step 21).
+// The smoothed tilt and follow values of a step, from the step's body accelerations.
 void TiltFollow(CAR& car, double accLong, double accLat, double dt);
 void UpdateCar(CAR& car, double dt);
 

@@ -8,8 +8,6 @@
 
 namespace zarn::physics {
 
-bool g_boxPlaneContact = false;
-
 namespace {
 
 // rotation and worldInvInertia follow the orientation.
@@ -39,11 +37,10 @@ void ResetBody(RIGIDBODY3D& b) {
   b.orientation = QuatNormalized(Product(Product(Product({0, 0, 0, 1}, qx), qy), qz));
 
   const float sx = b.size.x, sy = b.size.y, sz = b.size.z;
-  const float k = 0.083333336f;  // 1/12 of the solid box
   b.bodyInvInertia = MATRIX3{};
-  b.bodyInvInertia.m00 = 1.0f / (b.mass * (sy * sy + sz * sz) * k);
-  b.bodyInvInertia.m11 = 1.0f / (b.mass * (sx * sx + sz * sz) * k);
-  b.bodyInvInertia.m22 = 1.0f / (b.mass * (sx * sx + sy * sy) * k);
+  b.bodyInvInertia.m00 = 1.0f / (b.mass * (sy * sy + sz * sz) * kBoxInertiaFactor);
+  b.bodyInvInertia.m11 = 1.0f / (b.mass * (sx * sx + sz * sz) * kBoxInertiaFactor);
+  b.bodyInvInertia.m22 = 1.0f / (b.mass * (sx * sx + sy * sy) * kBoxInertiaFactor);
 
   b.force = {0, 0, 0};
   b.torque = {0, 0, 0};
@@ -69,7 +66,7 @@ VECTOR LowestCorners(const RIGIDBODY3D& b, VECTOR d) {
   VECTOR sum{0, 0, 0};
   int n = 0;
   for (int i = 0; i < 8; ++i) {
-    if (p[i] < lowest + 0.0001f) {
+    if (p[i] < lowest + kLowestCornerTolerance) {
       sum = sum + corners[i];
       ++n;
     }
@@ -88,21 +85,21 @@ void ApplyContactImpulse(RIGIDBODY3D& b, VECTOR p, VECTOR n) {
   AddForceAt(b, p, n * (j / b.timeStep));
 }
 
-bool BoxContactStep(RIGIDBODY3D& b, VECTOR n, float offset) {
-  const VECTOR p = LowestCorners(b, n);
-  g_boxPlaneContact = false;
-  const float depth = Dot(n, p) - offset;
-  if (Dot(n, p) <= offset + 0.00001f) {
-    g_boxPlaneContact = true;
-    ApplyContactImpulse(b, p, n);
-    b.position = b.position - n * (depth * b.correction);
+PlaneContact BoxContactStep(RIGIDBODY3D& b, VECTOR n, float offset) {
+  PlaneContact contact;
+  contact.point = LowestCorners(b, n);
+  contact.depth = Dot(n, contact.point) - offset;
+  if (Dot(n, contact.point) <= offset + kContactTolerance) {
+    contact.touched = true;
+    ApplyContactImpulse(b, contact.point, n);
+    b.position = b.position - n * (contact.depth * b.correction);
   }
-  return g_boxPlaneContact;
+  return contact;
 }
 
-bool StepAgainstPlane(RIGIDBODY3D& b, VECTOR n, float offset, float dt, float gravity, float damping) {
+PlaneContact StepAgainstPlane(RIGIDBODY3D& b, VECTOR n, float offset, float dt, float gravity, float damping) {
   b.timeStep = dt;
-  const bool touched = BoxContactStep(b, n, offset);
+  const PlaneContact contact = BoxContactStep(b, n, offset);
   AddForceAt(b, b.position, {0.0f, gravity * b.mass, 0.0f});
 
   b.acceleration = b.force * (1.0f / b.mass);
@@ -123,7 +120,7 @@ bool StepAgainstPlane(RIGIDBODY3D& b, VECTOR n, float offset, float dt, float gr
   b.angularVelocity = b.angularVelocity * damping;
   b.acceleration = b.angularAcceleration = b.force = b.torque = {0, 0, 0};
   RefreshDerived(b);
-  return touched;
+  return contact;
 }
 
 int StepAgainstTriangles(RIGIDBODY3D& b, std::span<const ZARN_VERTEX2> vertices, float dt, float gravity,
@@ -137,8 +134,7 @@ int StepAgainstTriangles(RIGIDBODY3D& b, std::span<const ZARN_VERTEX2> vertices,
     if (length == 0.0f) length = 1.0f;
     const VECTOR n = c * (1.0f / length);
     ++steps;
-    StepAgainstPlane(b, n, Dot(n, t0), dt, gravity, damping);
-    if (g_boxPlaneContact) break;
+    if (StepAgainstPlane(b, n, Dot(n, t0), dt, gravity, damping).touched) break;
   }
   return steps;
 }

@@ -22,8 +22,6 @@ _HEADER = struct.Struct("<4si" + "ii" * _LUMPS)
 _ENTITIES, _PLANES, _NODES, _LEAVES, _LEAF_FACES, _VERTICES, _FACES, _VISIBILITY = (
     0, 2, 3, 4, 5, 10, 13, 16)
 _SIZING = (_ENTITIES, _PLANES, _NODES, _LEAVES, _LEAF_FACES, _VERTICES, _FACES, _VISIBILITY)
-# The shortest origin line, "origin" "0 0 0", takes 16 characters; eight per entity is ample.
-_ENTITY_TEXT_PER_ORIGIN = 8
 
 
 class LevelError(ValueError):
@@ -76,7 +74,9 @@ class Level(Held):
         self.planes = (B.Q3BSP_PLANE * (lengths[_PLANES] // ctypes.sizeof(B.Q3BSP_PLANE)))()
         self.visibility = (ctypes.c_uint8 * lengths[_VISIBILITY])()
         self.patch_numbers = (ctypes.c_int32 * len(self.faces))()
-        entities = (B.VECTOR * (lengths[_ENTITIES] // _ENTITY_TEXT_PER_ORIGIN + 1))()
+        # Sized from the count GetQ3BSP_EntitiesPOS gives: any line whose first word holds
+        # "origin" counts, so the text's length alone sets no safe bound.
+        entities = (B.VECTOR * max(F.GetQ3BSP_EntitiesPOS(encoded, None, None), 0))()
         patch_count, entity_count = ctypes.c_int32(), ctypes.c_int32()
         loaded = F.GetQ3BSP_INFO(encoded, self.vertices, self.faces, self.leaves, self.leaf_faces,
                                  self.nodes, self.planes, self.visibility, int(bool(patches)),

@@ -160,6 +160,33 @@ TEST(SheetEdges, HardEdgesUseOnlyTheSheetColours) {
   EXPECT_GT(colours.size(), 3) << "smoothing blends edges";
 }
 
+// Smooth text drawn elsewhere in the process (the window's own labels) at fractional positions
+// must not move a single pixel of the sheet: the window and the command line give one sheet.
+TEST(SheetEdges, TextDrawnElsewhereBeforeChangesNothing) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  SheetSettings s = TwoFonts(512);
+  s.sets[1].face = s.sets[0].face;
+  auto drawLabel = [](double x) {
+    QImage label(400, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&label);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    p.setFont(font);
+    p.drawText(QPointF(x, 20), QStringLiteral("Background Foreground 0123 ugu"));
+  };
+  for (bool smooth : {false, true}) {
+    s.fontSmoothing = smooth;
+    QImage first;
+    QImage second;
+    SheetTables tables;
+    drawLabel(3.25);
+    RenderFontSheet(s, first, tables);
+    drawLabel(7.5);
+    RenderFontSheet(s, second, tables);
+    EXPECT_TRUE(first == second) << (smooth ? "smooth" : "hard-edged");
+  }
+}
+
 TEST(SheetGrid, LinesOnEveryCellsLeftAndTopEdge) {
   for (int texture : {64, 2048}) {
     SheetSettings s = TwoFonts(texture);

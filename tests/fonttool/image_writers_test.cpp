@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 namespace runefold {
 namespace {
 
@@ -132,10 +135,11 @@ TEST(ImageWriterFiles, FailuresAreReportedAndKeepTheOldFile) {
   const auto error = SaveRawImage(NewSheetImage(64, 0), missing, kOriginTopLeft);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 76);
-  EXPECT_EQ(ImageWriterMessage(ImageFormat::Raw, *error), QStringLiteral("Error #76 in SaveRawImage()\n\nPath not found"));
-  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga24, *error), QStringLiteral("Error #76 in Save24BitColorTGA()\n\nPath not found"));
-  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga32, *error), QStringLiteral("Error #76 in SaveAlphaChannelTGA()\n\nPath not found"));
-  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga8, *error), QStringLiteral("Error #76\n\nPath not found"));
+  const QString reason = QStringLiteral("Cannot save '") + missing + QStringLiteral("': ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+  EXPECT_EQ(ImageWriterMessage(ImageFormat::Raw, *error), QStringLiteral("Error #76 in SaveRawImage()\n\n") + reason);
+  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga24, *error), QStringLiteral("Error #76 in Save24BitColorTGA()\n\n") + reason);
+  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga32, *error), QStringLiteral("Error #76 in SaveAlphaChannelTGA()\n\n") + reason);
+  EXPECT_EQ(ImageWriterMessage(ImageFormat::Tga8, *error), QStringLiteral("Error #76\n\n") + reason);
 
   // A target that is a folder cannot be replaced: an error, and nothing else changes.
   const QString folder = dir.filePath(QStringLiteral("folder.tga"));

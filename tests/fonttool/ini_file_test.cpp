@@ -1,9 +1,11 @@
 // The settings file class: sections, validation, number rules, the value length and tokens.
 #include "file_paths.h"
 #include "ini_file.h"
+#include "settings_file.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace runefold {
@@ -135,6 +137,105 @@ TEST_F(IniFileTest, MissingOrUnwritableFileGivesDefaultsSilently) {
   EXPECT_EQ(ini_.GetLong(QStringLiteral("k"), QStringLiteral("S"), 42), 42);
   ini_.SetValue(QStringLiteral("k"), QStringLiteral("S"), 1);  // no error, no effect
   EXPECT_EQ(ini_.GetLong(QStringLiteral("k"), QStringLiteral("S"), 42), 42);
+}
+
+TEST_F(IniFileTest, TextIsWrittenInUtf8AndWindows1252FilesStillRead) {
+  const QString folder = QStringLiteral("/home/u/\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b/\u5b57\u4f53/");
+  ini_.SetValue(QStringLiteral("LastSavePath"), QStringLiteral("Settings"), folder);
+  EXPECT_EQ(ini_.GetString(QStringLiteral("LastSavePath"), QStringLiteral("Settings"), QString()), folder);
+  EXPECT_EQ(ReadAll(path()), QByteArray("[Settings]\r\nLastSavePath=") + folder.toUtf8() + "\r\n");
+
+  const struct { QByteArray bytes; QString value; } files[] = {
+      {"[S]\r\nv=caf\xe9 \x80\r\n", QStringLiteral("caf\u00e9 \u20ac")},       // Windows-1252
+      {"[S]\r\nv=caf\xc3\xa9 \xe2\x82\xac\r\n", QStringLiteral("caf\u00e9 \u20ac")},  // UTF-8
+      {"\xef\xbb\xbf[S]\r\nv=plain\r\n", QStringLiteral("plain")}};           // UTF-8 with a mark
+  for (const auto& f : files) {
+    WriteFile(f.bytes);
+    EXPECT_EQ(ini_.GetString(QStringLiteral("v"), QStringLiteral("S"), QString()), f.value);
+  }
+  // A Windows-1252 file is rewritten in UTF-8 with its other lines unchanged.
+  WriteFile("; \xe9t\xe9\r\n[S]\r\nv=caf\xe9\r\n");
+  ini_.SetValue(QStringLiteral("w"), QStringLiteral("S"), 1);
+  EXPECT_EQ(ReadAll(path()), QByteArray("; \xc3\xa9t\xc3\xa9\r\n[S]\r\nv=caf\xc3\xa9\r\nw=1\r\n"));
+}
+
+TEST_F(IniFileTest, AFailedWriteIsKeptForTheProgramToReport) {
+  ini_.SetValue(QStringLiteral("k"), QStringLiteral("S"), 1);
+  EXPECT_FALSE(ini_.LastWriteError().has_value());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.ini")));
+  ini_.SetFilename(dir_.filePath(QStringLiteral("folder.ini")));
+  ini_.SetValue(QStringLiteral("k"), QStringLiteral("S"), 1);  // still no exception
+  ASSERT_TRUE(ini_.LastWriteError().has_value());
+  EXPECT_TRUE(ini_.LastWriteError()->description.endsWith(QStringLiteral("it is a folder")));
+  ini_.SetFilename(path());
+  ini_.SetValue(QStringLiteral("k"), QStringLiteral("S"), 2);
+  EXPECT_FALSE(ini_.LastWriteError().has_value());
+}
+
+// Where the settings file lives: next to the program when it can be written there, otherwise in
+// the user's configuration folder, seeded once from a file next to the program.
+TEST(SettingsLocation, BesideTheProgramOrInTheUsersConfiguration) {
+  struct Case {
+    const char* name;
+    bool folderWritable;
+    QByteArray besideContent;  // empty: no file; "<dir>": a folder of that name
+    QByteArray userContent;    // empty: no user file yet
+    bool expectBeside;
+    QByteArray expectUserContent;  // what the user file holds afterwards (empty: none)
+  };
+  const Case cases[] = {
+      {"writable folder, no file", true, "", "", true, ""},
+      {"writable folder, a file", true, "[Settings]\r\nDrawGrid=1\r\n", "", true, ""},
+      {"read-only folder, no file", false, "", "", false, ""},
+      {"read-only folder, an administrator's file", false, "[Settings]\r\nDrawGrid=1\r\n", "", false,
+       "[Settings]\r\nDrawGrid=1\r\n"},
+      {"read-only folder, the user's own file wins", false, "[Settings]\r\nDrawGrid=1\r\n", "mine\r\n", false, "mine\r\n"},
+      {"a folder named like the file", true, "<dir>", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("program")));
+    const QString beside = dir.filePath(QStringLiteral("program/Runefold.INI"));
+    const QString user = dir.filePath(QStringLiteral("config/Runefold/Runefold.INI"));
+    if (c.besideContent == "<dir>") {
+      ASSERT_TRUE(dir.mkdir(QStringLiteral("program/Runefold.INI")));
+    } else if (!c.besideContent.isEmpty()) {
+      QFile f(beside);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.besideContent);
+    }
+    if (!c.userContent.isEmpty()) {
+      ASSERT_TRUE(dir.mkpath(QStringLiteral("config/Runefold")));
+      QFile f(user);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.userContent);
+    }
+    const bool folderWritable = c.folderWritable;
+    const QString chosen = ChooseSettingsFile(beside, user, [&](const QString& p) {
+      return p.startsWith(dir.filePath(QStringLiteral("program"))) ? folderWritable : true;
+    });
+    EXPECT_EQ(chosen, c.expectBeside ? beside : user);
+    EXPECT_EQ(ReadAll(user), c.expectUserContent);
+    if (!c.expectUserContent.isEmpty()) {
+      EXPECT_TRUE(QFileInfo(user).isWritable()) << "the copy is the user's to change";
+    }
+  }
+}
+
+TEST(SettingsLocation, UnseedableUserFolderStillReadsTheAdministratorsFile) {
+  QTemporaryDir tmp;
+  QDir dir(tmp.path());
+  const QString beside = dir.filePath(QStringLiteral("Runefold.INI"));
+  QFile f(beside);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Settings]\r\n");
+  f.close();
+  QFile blocker(dir.filePath(QStringLiteral("config")));  // a file where the folder should go
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  const QString user = dir.filePath(QStringLiteral("config/Runefold/Runefold.INI"));
+  EXPECT_EQ(ChooseSettingsFile(beside, user, [](const QString&) { return false; }), beside);
 }
 
 TEST(IniFileTokens, FolderTokensExpandWithExactCase) {

@@ -4,6 +4,7 @@
 #include "frm_main.h"
 #include "frm_origin.h"
 #include "frm_whats_new.h"
+#include "image_writers.h"
 #include "modal_hooks.h"
 #include "number_text.h"
 #include "settings_file.h"
@@ -12,22 +13,32 @@
 #include "usr_borderless_button.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace runefold {
 namespace {
@@ -91,17 +102,33 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
       {w->chkAutoFontSize[1], {2490, 300, 180, 195}}, {w->Shape1[0], {1875, 180, 885, 420}},
       {w->chkBold[0], {2880, 255, 315, 315}},     {w->chkItalicized[1], {3240, 255, 315, 315}},
       {w->chkUnderline[0], {3600, 255, 315, 315}}, {w->cmdAlign[1], {3960, 255, 315, 315}},
-      {w->fraColors, {4680, 120, 3735, 735}},     {w->usrColor[0], {1320, 240, 495, 375}},
-      {w->usrColor[1], {3000, 240, 495, 375}},    {w->fraTexture, {4680, 960, 1935, 735}},
-      {w->cboTextureSize, {240, 255, 1575, 315}},
-      {w->fraGrid, {6720, 960, 1695, 735}},       {w->usrGridColor, {840, 240, 495, 375}}};
+      {w->fraTexture, {4680, 960, 1935, 735}},    {w->cboTextureSize, {240, 255, 1575, 315}}};
   for (const auto& p : placed) {
     const QRect& t = p.twips;
     EXPECT_EQ(p.widget->geometry(), TwipsRect(t.x(), t.y(), t.width(), t.height())) << p.widget->metaObject()->className();
   }
+  // The colour frames and swatches sit at the design's places, or as far right of them as their
+  // labels need: a label never touches its swatch, and every frame fits the window.
+  const struct { QWidget* frame; QRect frameTwips; QLabel* label; usrBorderlessButton* swatch; QRect swatchTwips; } rows[] = {
+      {w->fraColors, {4680, 120, 3735, 735}, w->lblMisc[2], w->usrColor[0], {1320, 240, 495, 375}},
+      {w->fraColors, {4680, 120, 3735, 735}, w->lblMisc[3], w->usrColor[1], {3000, 240, 495, 375}},
+      {w->fraGrid, {6720, 960, 1695, 735}, w->lblMisc[0], w->usrGridColor, {840, 240, 495, 375}}};
+  for (const auto& r : rows) {
+    const QRect frame = TwipsRect(r.frameTwips.x(), r.frameTwips.y(), r.frameTwips.width(), r.frameTwips.height());
+    const QRect swatch = TwipsRect(r.swatchTwips.x(), r.swatchTwips.y(), r.swatchTwips.width(), r.swatchTwips.height());
+    EXPECT_EQ(r.frame->pos(), frame.topLeft());
+    EXPECT_GE(r.frame->width(), frame.width());
+    EXPECT_EQ(r.swatch->y(), swatch.y());
+    EXPECT_EQ(r.swatch->size(), swatch.size());
+    EXPECT_GE(r.swatch->x(), swatch.x());
+    EXPECT_GE(r.swatch->x(), r.label->geometry().right() + 6) << r.label->text().toStdString();
+    EXPECT_LE(r.swatch->geometry().right(), r.frame->width() - 8);
+    EXPECT_LE(r.frame->geometry().right(), w->centralWidget()->width() - 8) << "not clipped by the window";
+  }
   EXPECT_EQ(w->chkDrawGrid->pos(), QPoint(Twips(6840), Twips(960)));
   EXPECT_GE(w->chkDrawGrid->width(), Twips(615));
   EXPECT_EQ(w->lblMisc[2]->pos(), QPoint(Twips(240), Twips(330)));
+  EXPECT_GE(w->lblMisc[3]->x(), Twips(2040));
   EXPECT_EQ(w->lblMisc[0]->pos(), QPoint(Twips(360), Twips(360)));
   EXPECT_EQ(w->picViewport->pos(), QPoint(0, Twips(1800)));
   EXPECT_EQ(w->fraSet[0]->title(), QStringLiteral("Font &1"));
@@ -115,7 +142,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThem) {
   QStringList shown;
   for (QAction* a : w->menuBar()->actions())
     if (a->isVisible()) shown.append(a->text());
-  EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&Character Set", "Font &Smoothing", "&Help"}));
+  EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&Character Set", "Font &Smoothing", "At&las", "&Help"}));
   EXPECT_FALSE(w->mnuOptions->menuAction()->isVisible());
   EXPECT_FALSE(w->mnuAA->menuAction()->isVisible());
   EXPECT_EQ(w->mnuFile_SaveItems[3]->text(), QStringLiteral("Save &32-bit TGA (RGBA)"));
@@ -137,8 +164,15 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_FALSE(w->txtFontSize[i]->isEnabled());
     EXPECT_GT(LeadingNumber(w->txtFontSize[i]->text()), 1.0) << "the fitted size is shown";
     EXPECT_EQ(w->Align(i), kAlignCenter);
-    const int arial = FindItemStartingWith(InstalledFontFamilies(), QStringLiteral("Arial"));
-    EXPECT_EQ(w->cboFonts[i]->currentIndex(), arial >= 0 ? arial : 0);
+    // Arial, or where it is not installed its metric-compatible stand-in, not the first family.
+    const bool arial = FindItemStartingWith(InstalledFontFamilies(), QStringLiteral("Arial")) >= 0;
+    if (!arial && test::HasFamily(QStringLiteral("Liberation Sans"))) {
+      EXPECT_EQ(w->cboFonts[i]->currentText(), QStringLiteral("Liberation Sans"));
+      EXPECT_TRUE(w->lblStatus->text().startsWith(QStringLiteral("Arial is not installed; using Liberation Sans.")))
+          << w->lblStatus->text().toStdString();
+    } else if (arial) {
+      EXPECT_TRUE(w->cboFonts[i]->currentText().startsWith(QStringLiteral("Arial")));
+    }
   }
   EXPECT_EQ(w->cboTextureSize->currentIndex(), 3);
   EXPECT_EQ(w->usrColor[0]->Color(), 0u);
@@ -160,6 +194,48 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
   w.reset();
   auto again = Open();
   EXPECT_EQ(dialogs_.value(QStringLiteral("runefold::frmWhatsNew")), 1) << "the stored version is current";
+}
+
+TEST_F(MainWindowTest, TheFirstWindowShowsTheWholeSheetWhereTheScreenAllows) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  for (int index : {2, 3, 5}) {  // 256, 512 and 2048 pixels
+    {
+      QFile ini(SettingsFile().Filename());
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ini.write("[Settings]\r\nVersion=99\r\nTextureListIdx=" + QByteArray::number(index) + "\r\n");
+    }
+    auto w = Open();
+    QApplication::processEvents();
+    const int sheet = kTextureSizes[static_cast<std::size_t>(index)];
+    EXPECT_TRUE(available.contains(w->geometry())) << "sheet " << sheet;
+    const bool room = w->picViewport->height() - w->hsbViewport->height() >= sheet &&
+                      w->picViewport->width() - w->vsbViewport->width() >= sheet;
+    // Whole where the screen is large enough (this one is 800 x 600 offscreen); else the window
+    // takes the room there is.
+    if (sheet + 200 < available.height()) {
+      EXPECT_TRUE(room) << "sheet " << sheet;
+      EXPECT_FALSE(w->vsbViewport->isEnabled());
+      EXPECT_FALSE(w->hsbViewport->isEnabled());
+    } else {
+      EXPECT_GE(w->height(), available.height() - Twips(720)) << "sheet " << sheet;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, SmallWindowsWrapTheirTextAndShowTheWholeLogo) {
+  frmWhatsNew notes(nullptr);
+  notes.show();
+  QApplication::processEvents();
+  EXPECT_EQ(notes.txtWhatsNew->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(notes.txtWhatsNew->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
+
+  const QImage logo = ProgramBitmap(QStringLiteral("LOGO")).toImage();
+  ASSERT_EQ(logo.size(), QSize(240, 69));
+  // The name's letters (near-white) keep clear of the right edge.
+  for (int y = 0; y < logo.height(); ++y) {
+    for (int x = logo.width() - 8; x < logo.width(); ++x)
+      ASSERT_LT(qGray(logo.pixel(x, y)), 128) << "lettering at " << x << "," << y;
+  }
 }
 
 TEST_F(MainWindowTest, FullCharacterSetDisablesTheSecondFontFrame) {
@@ -193,7 +269,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenOnCloseAndReadAtStart) {
     w->cboTextureSize_Click();
     w->usrColor[1]->SetColor(0x0000FF);
     w->mnuFontSmoothing_Sel(0);
-    EXPECT_EQ(messages_.size(), 1) << "the smoothing note";
+    ASSERT_EQ(messages_.size(), 1) << "the smoothing note";
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("desktop's font settings"))) << "a Linux wording";
     w->txtFontSize[1]->setText(QStringLiteral("27.75"));  // as an automatic size shows it
     w->close();
   }
@@ -276,6 +353,46 @@ TEST_F(MainWindowTest, CopyPutsTheSheetOnTheClipboardAndResizingKeepsTheViewport
   EXPECT_EQ(w->vsbViewport->isEnabled(), 512 > w->picViewport->height() - w->hsbViewport->height());
 }
 
+TEST_F(MainWindowTest, ClickingTheSheetMakesCtrlCCopyTheSheet) {
+  auto w = Open();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  w->chkAutoFontSize[0]->click();  // a size box that takes the focus
+  w->txtFontSize[0]->setText(QStringLiteral("12"));
+  w->txtFontSize[0]->setFocus();
+  w->txtFontSize[0]->selectAll();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(w->txtFontSize[0], Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12")) << "in a text box Ctrl+C copies its text";
+
+  QTest::mouseClick(w->picFont, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(QApplication::focusWidget(), w->picFont);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), w->SheetImage());
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsTheSheet) {
+  auto w = Open();
+  w->cboTextureSize->setCurrentIndex(5);  // 2048 x 2048: larger than the view both ways
+  w->cboTextureSize_Click();
+  ASSERT_TRUE(w->vsbViewport->isEnabled());
+  ASSERT_TRUE(w->hsbViewport->isEnabled());
+  auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(20, 20);
+    QWheelEvent wheel(at, w->picFont->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w->picFont, &wheel);
+  };
+  const QPoint before = w->picFont->pos();
+  turn(QPoint(0, -120), Qt::NoModifier);  // one notch down
+  EXPECT_LT(w->picFont->y(), before.y());
+  EXPECT_EQ(w->picFont->y(), -w->vsbViewport->value());
+  EXPECT_EQ(w->picFont->x(), before.x());
+  turn(QPoint(0, -120), Qt::ShiftModifier);
+  EXPECT_LT(w->picFont->x(), before.x());
+  EXPECT_EQ(w->picFont->x(), -w->hsbViewport->value());
+}
+
 TEST_F(MainWindowTest, SwatchRaisesChangeOnlyForANewColour) {
   usrBorderlessButton swatch;
   int changes = 0;
@@ -329,6 +446,58 @@ TEST_F(MainWindowTest, SavingAskOriginRemembersItAndOverwritesOnYes) {
   chosenFile_.clear();
   w->mnuFile_SaveMetrics(2);
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QVT Font Metrics.dat"))));
+}
+
+// The window and the command line draw the same sheet for the same settings, byte for byte,
+// also after the window has drawn its own labels.
+TEST_F(MainWindowTest, TheWindowAndTheCommandLineGiveTheSameSheet) {
+  RUNEFOLD_NEED_FONT("DejaVu Sans");
+  for (bool smooth : {false, true}) {
+    {
+      QFile ini(SettingsFile().Filename());
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ini.write(QByteArray("[Settings]\r\nVersion=99\r\nFont0=DejaVu Sans\r\nFont1=DejaVu Sans\r\nFontSmoothing=") +
+                (smooth ? "-1" : "0") + "\r\n");
+    }
+    auto w = Open();
+    w->grab();  // the window paints its labels and boxes
+    w->RenderFontSheet();
+    const QString fromWindow = dir_.filePath(QStringLiteral("window.raw"));
+    ASSERT_FALSE(SaveRawImage(w->SheetImage(), fromWindow, kOriginTopLeft).has_value());
+
+    const QString fromBatch = dir_.filePath(QStringLiteral("batch.raw"));
+    QStringList args = {"--font1", "DejaVu Sans", "--font2", "DejaVu Sans", "--image", fromBatch};
+    if (smooth) args.append(QStringLiteral("--smoothing"));
+    QProcess batch;
+    batch.start(QStringLiteral(RUNEFOLD_BINARY), args);
+    ASSERT_TRUE(batch.waitForFinished(120000));
+    ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+    EXPECT_TRUE(test::ReadAll(fromWindow) == test::ReadAll(fromBatch)) << (smooth ? "smooth" : "hard-edged");
+  }
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnce) {
+  const QString folder = dir_.filePath(QStringLiteral("Runefold.INI"));
+  ASSERT_TRUE(QDir().mkdir(folder));  // nothing can be written there
+  SettingsFile().SetFilename(folder);
+  auto w = Open();
+  EXPECT_EQ(dialogs_.value(QStringLiteral("runefold::frmWhatsNew")), 1);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Runefold cannot save its settings, so changes made now will be lost")));
+  EXPECT_TRUE(messages_[0].endsWith(QStringLiteral("Cannot save '") + folder + QStringLiteral("': it is a folder"))) << messages_[0].toStdString();
+  w->close();
+  EXPECT_EQ(messages_.size(), 1) << "told once, not again on closing";
+}
+
+TEST_F(MainWindowTest, SavingIntoAPipeNobodyReadsSaysSoInsteadOfHanging) {
+  auto w = Open();
+  chosenFile_ = dir_.filePath(QStringLiteral("widths.pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(chosenFile_).constData(), 0600), 0);
+  w->mnuFile_SaveMetrics(1);
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_EQ(messages_.last(), QStringLiteral("Error #75\n\nCannot save '") + chosenFile_ +
+                                  QStringLiteral("': no program is reading from this pipe"));
+  EXPECT_TRUE(QFileInfo(chosenFile_).exists() && !QFileInfo(chosenFile_).isFile()) << "still a pipe";
 }
 
 }  // namespace

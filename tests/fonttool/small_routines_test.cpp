@@ -3,9 +3,13 @@
 #include "control_helpers.h"
 #include "dialog_filter.h"
 #include "file_paths.h"
+#include "font_families.h"
 #include "number_text.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,8 +81,52 @@ TEST(DialogFilter, PipesBecomeNulsWithADoubleNulAtTheEnd) {
   EXPECT_EQ(NativeFilterText(QStringLiteral("Ini Files (*.ini)|*.ini")),
             QStringLiteral("Ini Files (*.ini)") + QChar(0) + QStringLiteral("*.ini") + QChar(0) + QChar(0));
   EXPECT_EQ(NativeFilterText(QStringLiteral("A|*.a|")), QStringLiteral("A") + QChar(0) + QStringLiteral("*.a") + QChar(0) + QChar(0));
-  EXPECT_EQ(QtNameFilters(QStringLiteral("Targa File       (*.TGA)|*.tga")),
-            QStringList{QStringLiteral("Targa File       (*.TGA) (*.tga)")});
+  const struct { const char* filter; const char* shown; } filters[] = {
+      {"Targa File       (*.TGA)|*.tga", "Targa File (*.tga)"},
+      {"Windows Bitmap   (*.BMP)|*.bmp", "Windows Bitmap (*.bmp)"},
+      {"Raw File         (*.RAW)|*.raw", "Raw File (*.raw)"},
+      {"Binary Data Files (.dat)|*.dat", "Binary Data Files (*.dat)"},
+      {"Ini Files (*.ini)|*.ini", "Ini Files (*.ini)"},
+      {"Images|*.png;*.bmp", "Images (*.png *.bmp)"}};
+  for (const auto& f : filters)
+    EXPECT_EQ(QtNameFilters(QString::fromLatin1(f.filter)), QStringList{QString::fromLatin1(f.shown)}) << f.filter;
+}
+
+TEST(FontFamilies, EachFamilyOnceWhateverItsFoundries) {
+  EXPECT_EQ(UniqueFamilies({"DejaVu Sans [PfEd]", "DejaVu Sans [ZARN]", "Liberation Sans", "Mono [x] Sans", "Odd [", "Odd"}),
+            (QStringList{"DejaVu Sans", "Liberation Sans", "Mono [x] Sans", "Odd [", "Odd"}));
+
+  // A second copy of an installed font from another foundry: the font lists still show it once.
+  QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  QByteArray font = file.readAll();
+  const int tables = qFromBigEndian<quint16>(font.constData() + 4);
+  for (int i = 0; i < tables; ++i) {
+    const char* record = font.constData() + 12 + 16 * i;
+    if (QByteArray(record, 4) == "OS/2") font.replace(qFromBigEndian<quint32>(record + 8) + 58, 4, "ZARN");  // vendor
+  }
+  const int id = QFontDatabase::addApplicationFontFromData(font);
+  ASSERT_GE(id, 0);
+  EXPECT_GE(QFontDatabase::families().count(QStringLiteral("DejaVu Sans [ZARN]")), 1) << "Qt lists it per foundry";
+  EXPECT_EQ(InstalledFontFamilies().count(QStringLiteral("DejaVu Sans")), 1);
+  QFontDatabase::removeApplicationFont(id);
+}
+
+TEST(FontFamilies, AMissingFontGetsItsMetricCompatibleStandIn) {
+  const QStringList installed = InstalledFontFamilies();
+  const FamilyChoice found = ChooseFamily({"Arial", "Arial Black", "DejaVu Sans"}, QStringLiteral("arial b"));
+  EXPECT_EQ(found.index, 1);
+  EXPECT_FALSE(found.substituted);
+  EXPECT_EQ(ChooseFamily({}, QStringLiteral("Arial")).index, -1);
+  EXPECT_EQ(ChooseFamily({"B", "C"}, QString()).index, 0);
+  if (FindItemStartingWith(installed, QStringLiteral("Arial")) >= 0 || !installed.contains(QStringLiteral("Liberation Sans")))
+    GTEST_SKIP() << "needs Liberation Sans installed and Arial not";
+  const FamilyChoice arial = ChooseFamily(installed, QStringLiteral("Arial"));
+  EXPECT_TRUE(arial.substituted);
+  EXPECT_EQ(installed.value(arial.index), QStringLiteral("Liberation Sans"));
+  if (installed.contains(QStringLiteral("Liberation Serif"))) {
+    EXPECT_EQ(installed.value(ChooseFamily(installed, QStringLiteral("Times New Roman")).index), QStringLiteral("Liberation Serif"));
+  }
 }
 
 TEST(FindComboItem, FirstItemStartingWithTheTextWins) {

@@ -7,6 +7,11 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace runefold::test {
 
 inline bool HasFamily(const QString& family) { return InstalledFontFamilies().contains(family); }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -30,10 +30,10 @@ void ReplayAll(const char* dir) {
   if (files.empty()) GTEST_SKIP() << "nothing kept in " << dir;
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bytes = zarn::test::ReadFileBytes(path);
+    ASSERT_TRUE(bytes.has_value());
     // An exact-size copy, so that a read past the end is caught under the sanitizers.
-    std::vector<uint8_t> exact(bytes);
+    const std::vector<uint8_t> exact(*bytes);
     EXPECT_EQ(LLVMFuzzerTestOneInput(exact.data(), exact.size()), 0);
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ZarnMathLIB/level.h"
-#include "../mathlib/level/q3_test_level.h"
+#include "../support/q3_test_level.h"
 
 namespace {
 

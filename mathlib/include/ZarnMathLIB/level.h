@@ -131,9 +131,10 @@ ZARN_BEGIN_DECLS
 /* Loading. Every output array is caller-allocated for the level's counts (lump length / record
  * size; visibility: cluster count x bytes per cluster) and receives the converted lump in file
  * order. makePatches = 1 builds the patches of the type-2 faces (patchCount, and patchNumbers[face]
- * for those faces only). Entity origins are the "origin" lines of the entity text read line by
- * line up to the first line longer than 64 characters, with integer coordinates. Result 1 loaded,
- * 0 failed (no message, except the patch build's allocation messages). */
+ * for those faces only). Entity origins are the "origin" lines of the entity text (every line,
+ * whatever its length) in file order, with integer coordinates; a caller sizes entityPositions
+ * from GetQ3BSP_EntitiesPOS's count. Result 1 loaded, 0 failed (no message, except the patch
+ * build's allocation messages). */
 ZARN_API uint8_t ZARN_CALL GetQ3BSP_INFO(const char* path, Q3BSP_VERTEX* vertices, Q3BSP_FACE* faces,
                                          Q3BSP_LEAF* leaves, int32_t* leafFaces, Q3BSP_NODE* nodes,
                                          Q3BSP_PLANE* planes, uint8_t* visibility, int32_t makePatches,
@@ -143,6 +144,7 @@ ZARN_API uint8_t ZARN_CALL GetQ3BSP_INFO(const char* path, Q3BSP_VERTEX* vertice
 /* Collision and visibility only, in (-x, z, -y); 1 loaded, 0 not. */
 ZARN_API int32_t ZARN_CALL GetQ3BSP_SetINFO(const char* path, const Q3BSP_INFO* info);
 /* Entity origins only, in (-x, z, -y); returns their count (0 when the file cannot be read).
+ * With entityPositions NULL only the count is given, so a caller can size its array first.
  * The level context is not touched. */
 ZARN_API int32_t ZARN_CALL GetQ3BSP_EntitiesPOS(const char* path, int32_t* entityCount,
                                                 VECTOR* entityPositions);

@@ -237,7 +237,8 @@ ZARN_STATIC_ASSERT(offsetof(CAR, tractionCoefficient) == 328, "CAR tractionCoeff
 ZARN_BEGIN_DECLS
 
 /* --- 3D rigid box ------------------------------------------------------------------------
- * Mass and time step are divisors: the caller keeps them nonzero. */
+ * Mass and time step are divisors: the caller keeps them nonzero. The box keeps all its state in
+ * its record, so distinct bodies may be stepped on different threads. */
 /* Rebuilds orientation, inertia and the derived matrices from size, mass and angles; clears
  * force and torque. */
 ZARN_API void ZARN_CALL ZarnRigidBody3D_Reset(RIGIDBODY3D *body);

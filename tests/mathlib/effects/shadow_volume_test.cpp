@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/shadow_volume.h"
+#include "support/messages.h"
 #include "test_support.h"
 
 namespace {
@@ -149,20 +150,19 @@ TEST(ShadowVolume, EdgeLimitShowsTheMessage) {
   }
   const VECTOR up{0, 1, 0};
   std::vector<VECTOR> vol(mesh.size() * 6);
-  zarn_test::MessageCapture capture;
+  zarn::test::MessageCapture capture;
   int count = 1234;
   EXPECT_EQ(GetShadowVERTEX(mesh.data(), static_cast<int>(mesh.size()), &up, vol.data(), &count), 0);
   EXPECT_EQ(count, 1234);
-  ASSERT_EQ(zarn_test::MessageCapture::Messages().size(), 1u);
-  EXPECT_EQ(zarn_test::MessageCapture::Messages()[0].first, "error");
-  EXPECT_EQ(zarn_test::MessageCapture::Messages()[0].second,
-            "too many verts in mesh for shadow volume");
+  ASSERT_EQ(capture.messages().size(), 1u);
+  EXPECT_EQ(capture.messages()[0].caption, "error");
+  EXPECT_EQ(capture.messages()[0].text, "too many verts in mesh for shadow volume");
   // The unlimited variant takes the same mesh.
   EXPECT_EQ(GetShadowVERTEX2ex(mesh.data(), static_cast<int>(mesh.size()), &up, vol.data(), &count),
             10002 * 6);
   // 3333 triangles (9999 edges) are still accepted.
   EXPECT_EQ(GetShadowVERTEX(mesh.data(), 9999, &up, vol.data(), &count), 9999 * 6);
-  EXPECT_EQ(zarn_test::MessageCapture::Messages().size(), 1u);
+  EXPECT_EQ(capture.messages().size(), 1u);
 }
 
 TEST(ShadowVolume, MoreVerticesThanSixteenBitNumbersIsRefused) {

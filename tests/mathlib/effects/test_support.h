@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
-#include <span>
-#include <string>
-#include <vector>
 
 #include "ZarnMathLIB.h"
 
@@ -20,13 +17,5 @@ inline void ExpectVec(const VECTOR& got, float x, float y, float z, float tol = 
 }
 
 inline bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-
-// Captures the message boxes shown while alive.
-class MessageCapture {
- public:
-  MessageCapture();
-  ~MessageCapture();
-  static std::vector<std::pair<std::string, std::string>>& Messages();
-};
 
 }  // namespace zarn_test

@@ -4,7 +4,9 @@
 
 #include "ZarnMathLIB.h"
 #include "formats/md2_model.h"
-#include "formats_test_support.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/messages.h"
 
 namespace zarn::test {
 namespace {
@@ -57,7 +59,7 @@ TEST(Md2Load, MissingFileAndWrongVersionShowTheirMessagesAndKeepTheModel) {
   v7.version = 7;
   v7.triangles = {{0, 1, 2, 0, 1, 2}};
   const std::string v7Path = v7.Write("v7.md2");
-  const std::string missing = (TempDir() / "no_such.md2").string();
+  const std::string missing = ProcessTempDir().File("no_such.md2");
   struct Case {
     std::string path;
     std::string text;

@@ -2,7 +2,9 @@
 
 #include "ZarnMathLIB.h"
 #include "formats/mesh_model.h"
-#include "formats_test_support.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/messages.h"
 
 namespace zarn::test {
 namespace {
@@ -102,7 +104,7 @@ TEST(Load3ds, ObjectsMaterialsAndTheTriangleList) {
 }
 
 TEST(Load3ds, FailuresShowTheirMessagesAndLeaveAnEmptyModel) {
-  const std::string missing = (TempDir() / "none.3ds").string();
+  const std::string missing = ProcessTempDir().File("none.3ds");
   Fixture3ds wrongFirst;
   wrongFirst.first = 0x3D3D;
   const std::string wrongPath = WriteTemp("wrong_first.3ds", wrongFirst.Build());

@@ -6,7 +6,9 @@
 #include "ZarnMathLIB.h"
 #include "formats/file_image.h"
 #include "formats/mesh_model.h"
-#include "formats_test_support.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/messages.h"
 
 namespace zarn::test {
 namespace {
@@ -21,7 +23,7 @@ ZARN_3DS_INFO Load(const std::string& path, int32_t type) {
 }
 
 TEST(LoadObj, ObjectsUseFileWideIndicesRebasedToTheirOwnVertices) {
-  const ZARN_3DS_INFO info = Load(DataFile("two_objects.obj"), kObj);
+  const ZARN_3DS_INFO info = Load(DataFile("formats/two_objects.obj"), kObj);
   ASSERT_EQ(info.objectCount, 2);
   EXPECT_EQ(info.materialCount, 0);
   for (const MeshObject& o : MeshStaging().objects) {
@@ -81,7 +83,7 @@ TEST(LoadObj, DamagedOrMissingFilesLeaveAnEmptyModel) {
       "v 1 1 1\nf 1 2 99999999999999999999\n",
   };
   for (const char* text : damaged) {
-    ASSERT_EQ(Load(DataFile("cube.obj"), kObj).objectCount, 1);
+    ASSERT_EQ(Load(DataFile("formats/cube.obj"), kObj).objectCount, 1);
     const ZARN_3DS_INFO info = Load(WriteTemp("damaged.obj", std::string_view(text)), kObj);
     EXPECT_EQ(info.objectCount, 0) << text;
     EXPECT_EQ(info.materialCount, 0) << text;
@@ -95,7 +97,7 @@ TEST(LoadObj, DamagedOrMissingFilesLeaveAnEmptyModel) {
   EXPECT_FLOAT_EQ(model.objects[0].positions[0].y, 0.0f);
   EXPECT_TRUE(model.objects[0].faces.empty());
 
-  const std::string missing = (TempDir() / "none.obj").string();
+  const std::string missing = ProcessTempDir().File("none.obj");
   for (int32_t type : {kObj, kAse}) {
     MessageCapture capture;
     EXPECT_EQ(Load(missing, type).objectCount, 0);
@@ -123,10 +125,10 @@ bool SameModel(const MeshModel& a, const MeshModel& b) {
 // Reading a file in blocks gives the model that reading it whole gives, wherever the blocks
 // split its lines, long lines and a last line without a line feed included.
 TEST(LoadObj, BlockReadingMatchesWholeFileReading) {
-  std::vector<std::string> paths = {DataFile("two_objects.obj"), DataFile("cube.obj")};
+  std::vector<std::string> paths = {DataFile("formats/two_objects.obj"), DataFile("formats/cube.obj")};
   paths.push_back(WriteTemp("long_line.obj", "v 0 0 0\n# " + std::string(5000, 'x') +
                                                  "\nv 1 0 0\nv 1 1 0\nf 1 2 3"));
-  for (const std::string& real : RealFiles("OBJ", {".obj"})) paths.push_back(real);
+  for (const std::string& real : AssimpModels("OBJ", {".obj"})) paths.push_back(real);
   for (const std::string& path : paths) {
     const auto image = ReadFileImage(path.c_str());
     ASSERT_TRUE(image.has_value()) << path;
@@ -141,12 +143,12 @@ TEST(LoadObj, BlockReadingMatchesWholeFileReading) {
     }
   }
   MeshModel none;
-  EXPECT_FALSE(ParseObjFile((TempDir() / "none.obj").string().c_str(), none).has_value());
-  EXPECT_FALSE(ParseObjFile(TempDir().string().c_str(), none).has_value());
+  EXPECT_FALSE(ParseObjFile(ProcessTempDir().File("none.obj").c_str(), none).has_value());
+  EXPECT_FALSE(ParseObjFile(ProcessTempDir().path().c_str(), none).has_value());
 }
 
 TEST(MeshGetters, PolygonsNormalsAndMaterialsOfACube) {
-  ASSERT_EQ(Load(DataFile("cube.obj"), kObj).objectCount, 1);
+  ASSERT_EQ(Load(DataFile("formats/cube.obj"), kObj).objectCount, 1);
   for (const VECTOR& n : MeshStaging().objects[0].normals)
     EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-5f);
 
@@ -204,7 +206,7 @@ TEST(MeshGetters, EmptyModelAnswersZeroAndResetsTheBox) {
 }
 
 TEST(LoadAse, AxesMaterialsAndTiling) {
-  const ZARN_3DS_INFO info = Load(DataFile("axis.ase"), kAse);
+  const ZARN_3DS_INFO info = Load(DataFile("formats/axis.ase"), kAse);
   ASSERT_EQ(info.objectCount, 1);
   ASSERT_EQ(info.materialCount, 1);
   const MeshObject& o = MeshStaging().objects[0];

@@ -2,7 +2,9 @@
 
 #include "ZarnMathLIB.h"
 #include "formats/ms3d_model.h"
-#include "formats_test_support.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/messages.h"
 
 namespace zarn::test {
 namespace {
@@ -83,7 +85,7 @@ TEST(Ms3d, EveryExportRejectsAnUnacceptedHeader) {
       EXPECT_STREQ(name, "x");
     }
   }
-  EXPECT_EQ(GetMSD3_Info((TempDir() / "none.ms3d").string().c_str(), nullptr), 0);
+  EXPECT_EQ(GetMSD3_Info(ProcessTempDir().File("none.ms3d").c_str(), nullptr), 0);
 }
 
 TEST(Ms3d, RecordsAreWrittenAsTheFileHoldsThem) {

@@ -6,7 +6,7 @@
 #include "formats/byte_reader.h"
 #include "formats/file_image.h"
 #include "formats/text_scanner.h"
-#include "formats_test_support.h"
+#include "support/files.h"
 
 namespace zarn::test {
 namespace {
@@ -115,8 +115,8 @@ TEST(FileImage, ReadsWholeFilesAndRefusesWhatCannotBeRead) {
   EXPECT_TRUE(ReadFileImage(WriteTemp("empty.bin", std::string_view()).c_str())->empty());
   EXPECT_FALSE(ReadFileImage(nullptr).has_value());
   EXPECT_FALSE(ReadFileImage("").has_value());
-  EXPECT_FALSE(ReadFileImage(TempDir().string().c_str()).has_value());  // a folder
-  EXPECT_FALSE(ReadFileImage((TempDir() / "missing").string().c_str()).has_value());
+  EXPECT_FALSE(ReadFileImage(ProcessTempDir().path().c_str()).has_value());  // a folder
+  EXPECT_FALSE(ReadFileImage(ProcessTempDir().File("missing").c_str()).has_value());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "ZarnMathLIB.h"
 #include "formats/file_image.h"
 #include "formats/md2_model.h"
 #include "formats/mesh_model.h"
-#include "formats_test_support.h"
+#include "support/files.h"
+#include "support/messages.h"
 
 namespace zarn::test {
 namespace {
@@ -27,7 +30,7 @@ void ExpectInside(const BBOX& box, float x, float y, float z, const std::string&
 }
 
 TEST(RealFiles, Md2) {
-  const auto files = RealFiles("MD2", {".md2"});
+  const auto files = AssimpModels("MD2", {".md2"});
   if (files.empty()) GTEST_SKIP() << "assimp-testmodels not installed";
   for (const std::string& path : files) {
     MessageCapture capture;
@@ -108,7 +111,7 @@ TEST(RealFiles, MeshFormats) {
   } formats[] = {{"3DS", {".3ds"}, 0}, {"OBJ", {".obj"}, 1}, {"ASE", {".ase"}, 2}};
   size_t loaded = 0;
   for (const Format& f : formats) {
-    for (const std::string& path : RealFiles(f.folder, f.extensions)) {
+    for (const std::string& path : AssimpModels(f.folder, f.extensions)) {
       MessageCapture capture;
       ZARN_3DS_INFO info{-1, -1};
       Get3DS_INFO(path.c_str(), &info, f.type);
@@ -124,7 +127,7 @@ TEST(RealFiles, MeshFormats) {
 }
 
 TEST(RealFiles, Ms3d) {
-  const auto files = RealFiles("MS3D", {".ms3d"});
+  const auto files = AssimpModels("MS3D", {".ms3d"});
   if (files.empty()) GTEST_SKIP() << "assimp-testmodels not installed";
   for (const std::string& path : files) {
     const char* p = path.c_str();
@@ -163,7 +166,7 @@ TEST(RealFiles, Ms3d) {
 }
 
 TEST(RealFiles, PathsAcceptEitherSeparator) {
-  const auto files = RealFiles("MS3D", {".ms3d"});
+  const auto files = AssimpModels("MS3D", {".ms3d"});
   if (files.empty()) GTEST_SKIP() << "assimp-testmodels not installed";
   std::string backslashed = files[0];
   for (char& c : backslashed) {

@@ -1,45 +1,75 @@
-// Helpers for the level tests: writing a built level to a private temporary file and loading it
-// through the exports, and finding the OpenArena maps.
+// Helpers for the level tests: a built level in a private temporary file, loading through the
+// exports, and the installed OpenArena maps as test parameters.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "q3_test_level.h"
+#include "ZarnMathLIB.h"
+#include "support/files.h"
+#include "support/level_views.h"
+#include "support/q3_test_level.h"
 
 namespace q3test {
 
-// A file in a fresh temporary folder, removed with the object.
+// The level's bytes as a file in a fresh temporary folder, removed with the object.
 class TempLevelFile {
  public:
-  explicit TempLevelFile(const std::vector<uint8_t>& bytes, const char* name = "level.bsp") {
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zarn_level_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / name).string();
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-  }
-  ~TempLevelFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  TempLevelFile(const TempLevelFile&) = delete;
-  TempLevelFile& operator=(const TempLevelFile&) = delete;
+  explicit TempLevelFile(const std::vector<uint8_t>& bytes, const char* name = "level.bsp")
+      : path_(dir_.Write(name, bytes)) {}
   const char* path() const { return path_.c_str(); }
 
  private:
-  std::filesystem::path dir_;
+  zarn::test::TempDir dir_;
   std::string path_;
+};
+
+// Room for what GetQ3BSP_INFO copies out, sized as an engine sizes it before the load. Patch
+// numbers start at -7, so the entries a load leaves alone show.
+struct LevelCopies {
+  std::vector<Q3BSP_VERTEX> vertices;
+  std::vector<Q3BSP_FACE> faces;
+  std::vector<Q3BSP_LEAF> leaves;
+  std::vector<int32_t> leafFaces;
+  std::vector<Q3BSP_NODE> nodes;
+  std::vector<Q3BSP_PLANE> planes;
+  std::vector<uint8_t> visibility;
+  std::vector<int32_t> patchNumbers;
+  std::vector<VECTOR> entities;
+  int32_t patchCount = -1;
+  int32_t entityCount = -1;
+
+  // From a built level's own lists (room for 8 entity origins).
+  explicit LevelCopies(const BspFile& f)
+      : vertices(f.vertices.size()), faces(f.faces.size()), leaves(f.leaves.size()), leafFaces(f.leafFaces.size()),
+        nodes(f.nodes.size()), planes(f.planes.size()), visibility(f.visibility.size()),
+        patchNumbers(f.faces.size(), -7), entities(8) {}
+
+  // From a level file's lump table, and the entity origins from GetQ3BSP_EntitiesPOS's count.
+  LevelCopies(const std::vector<uint8_t>& file, const char* path)
+      : vertices(Count<Q3BSP_VERTEX>(file, kVertexLump)), faces(Count<Q3BSP_FACE>(file, kFaceLump)),
+        leaves(Count<Q3BSP_LEAF>(file, kLeafLump)), leafFaces(Count<int32_t>(file, kLeafFaceLump)),
+        nodes(Count<Q3BSP_NODE>(file, kNodeLump)), planes(Count<Q3BSP_PLANE>(file, kPlaneLump)),
+        visibility(Count<uint8_t>(file, kVisibilityLump)), patchNumbers(faces.size(), -7),
+        entities(static_cast<size_t>(std::max(GetQ3BSP_EntitiesPOS(path, nullptr, nullptr), 0))) {}
+
+  // Records of one kind the lump holds (a partial record at its end does not count).
+  template <class Record>
+  static size_t Count(const std::vector<uint8_t>& file, int lump) {
+    return static_cast<size_t>(std::max(ReadLumpEntry(file, lump).length, 0)) / sizeof(Record);
+  }
+
+  uint8_t Load(const char* path, int32_t makePatches, int32_t tessellation = 8) {
+    return GetQ3BSP_INFO(path, vertices.data(), faces.data(), leaves.data(), leafFaces.data(), nodes.data(),
+                         planes.data(), visibility.data(), makePatches, tessellation, &patchCount,
+                         patchNumbers.data(), &entityCount, entities.data());
+  }
 };
 
 // Loads the level with GetQ3BSP_INFO, without asking for any copies.
@@ -49,28 +79,48 @@ inline bool LoadThroughExport(const char* path, int32_t makePatches = 1) {
                        8, &patchCount, nullptr, &entityCount, nullptr) == 1;
 }
 
-// The folder of extracted OpenArena maps: $ZARN_OPENARENA_DIR/maps, else the build tree's
-// testdata folder that tools/extract-openarena.sh fills by default.
-inline std::filesystem::path OpenArenaMapsDir() {
-  if (const char* env = std::getenv("ZARN_OPENARENA_DIR")) return std::filesystem::path(env) / "maps";
-  return std::filesystem::path(ZARN_BUILD_DIR) / ".." / "testdata" / "openarena" / "maps";
+// Loads a real map with GetQ3BSP_INFO (patches built) and returns its entity origins, the
+// positions array sized from GetQ3BSP_EntitiesPOS's count as an engine sizes it.
+inline std::vector<VECTOR> LoadWithOrigins(const std::filesystem::path& map) {
+  const std::string path = map.string();
+  int32_t count = GetQ3BSP_EntitiesPOS(path.c_str(), nullptr, nullptr);
+  std::vector<VECTOR> origins(static_cast<size_t>(count > 0 ? count : 0));
+  EXPECT_EQ(GetQ3BSP_INFO(path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 8, nullptr,
+                          nullptr, &count, origins.data()),
+            1);
+  EXPECT_EQ(static_cast<size_t>(count), origins.size());
+  return origins;
 }
 
-inline std::vector<std::filesystem::path> OpenArenaMaps() {
-  std::vector<std::filesystem::path> maps;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(OpenArenaMapsDir(), ec)) {
-    if (e.path().extension() == ".bsp") maps.push_back(e.path());
-  }
-  std::sort(maps.begin(), maps.end());
+// The installed maps as test parameters: one test per map, so each map passes, fails or says
+// why it cannot be checked on its own. With no maps at all, one empty path stands in and the
+// tests say so.
+inline std::vector<std::filesystem::path> MapsToTest() {
+  std::vector<std::filesystem::path> maps = zarn::test::OpenArenaMaps();
+  if (maps.empty()) maps.emplace_back();
   return maps;
 }
 
-// A frustum whose six planes accept every point.
-inline FRUSTUM AcceptAllFrustum() {
-  FRUSTUM f{};
-  for (PLANE& p : f.planes) p = {0, 0, 0, 1};
-  return f;
+inline std::string MapTestName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
+  if (info.param.empty()) return "NoMapsInstalled";
+  std::string name = info.param.stem().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
 }
+
+// A test over one installed map (the parameter). The stand-in for "no maps" skips, saying where
+// the maps were looked for; the level is released after every test.
+class OpenArenaMapTest : public ::testing::TestWithParam<std::filesystem::path> {
+ protected:
+  void SetUp() override {
+    if (GetParam().empty()) {
+      GTEST_SKIP() << "no OpenArena maps in " << zarn::test::OpenArenaDir() / "maps"
+                   << ": run tools/extract-openarena.sh";
+    }
+  }
+  void TearDown() override { GetQ3BSP_Free(); }
+};
 
 }  // namespace q3test

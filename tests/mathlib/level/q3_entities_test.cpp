@@ -1,5 +1,4 @@
-// Entity origins from the entity text: which lines count, how numbers are read, where reading
-// stops.
+// Entity origins from the entity text: which lines count and how their numbers are read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +32,6 @@ TEST_P(EntityOrigins, ParsesAsTheToolsDo) {
   }
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, EntityOrigins,
     ::testing::Values(
@@ -47,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 2, 3}}},
         OriginCase{"TabsAndCarriageReturns", "\t\"origin\"\t\"5\t6 7\"\r\n", {{5, 6, 7}}},
         OriginCase{"EmptyLinesAreSkipped", "\n\n\"origin\" \"1 1 1\"\n\n", {{1, 1, 1}}},
-        OriginCase{"LineOf64CharactersIsRead",
-                   "\"origin\" \"1 2 3\"" + std::string(48, ' ') + "\n\"origin\" \"4 5 6\"\n",
-                   {{1, 2, 3}, {4, 5, 6}}},
-        OriginCase{"LineOf65CharactersEndsReading",
-                   "\"origin\" \"7 7 7\"\n\"origin\" \"1 2 3\"" + std::string(49, ' ') +
-                       "\n\"origin\" \"4 5 6\"\n",
-                   {{7, 7, 7}}},
+        // Real maps put long message, music and target lines among their entities (often near
+        // the top); no length ends the reading, and a long origin line is read like a short one.
+        OriginCase{"LongLinesDoNotEndTheReading",
+                   "\"message\" \"" + std::string(200, 'm') + "\"\n\"origin\" \"7 7 7\"\n\"origin\" \"1 2 3\"" +
+                       std::string(49, ' ') + "\n\"origin\" \"4 5 6\"\n",
+                   {{7, 7, 7}, {1, 2, 3}, {4, 5, 6}}},
+        OriginCase{"VeryLongOriginLine",
+                   "\"origin\" \"-8 16 32\"" + std::string(100000, ' ') + "x\n\"origin\" \"1 1 1\"",
+                   {{-8, 16, 32}, {1, 1, 1}}},
         OriginCase{"HugeNumbersSaturate", "\"origin\" \"99999999999 -99999999999 0\"",
                    {{2147483647, -2147483647 - 1, 0}}},
         OriginCase{"EmptyText", "", {}}),

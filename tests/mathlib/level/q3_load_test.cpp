@@ -2,7 +2,9 @@
 // patches and the level's lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "ZarnMathLIB.h"
 #include "formats/q3_level.h"
@@ -14,31 +16,10 @@ namespace {
 
 using q3test::SampleRoom;
 using q3test::TempLevelFile;
+using q3test::LevelCopies;
 
-struct Copies {
-  std::vector<Q3BSP_VERTEX> vertices;
-  std::vector<Q3BSP_FACE> faces;
-  std::vector<Q3BSP_LEAF> leaves;
-  std::vector<int32_t> leafFaces;
-  std::vector<Q3BSP_NODE> nodes;
-  std::vector<Q3BSP_PLANE> planes;
-  std::vector<uint8_t> visibility;
-  std::vector<int32_t> patchNumbers;
-  std::vector<VECTOR> entities;
-  int32_t patchCount = -1;
-  int32_t entityCount = -1;
-
-  explicit Copies(const q3test::BspFile& f)
-      : vertices(f.vertices.size()), faces(f.faces.size()), leaves(f.leaves.size()),
-        leafFaces(f.leafFaces.size()), nodes(f.nodes.size()), planes(f.planes.size()),
-        visibility(f.visibility.size()), patchNumbers(f.faces.size(), -7), entities(8) {}
-
-  uint8_t Load(const char* path, int32_t makePatches) {
-    return GetQ3BSP_INFO(path, vertices.data(), faces.data(), leaves.data(), leafFaces.data(), nodes.data(),
-                         planes.data(), visibility.data(), makePatches, 5, &patchCount, patchNumbers.data(),
-                         &entityCount, entities.data());
-  }
-};
+// The tessellation level the loads here ask for, so the patches show it was stored.
+constexpr int32_t kTessellation = 5;
 
 class LevelLoad : public ::testing::Test {
  protected:
@@ -48,8 +29,8 @@ class LevelLoad : public ::testing::Test {
 TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 1), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 1, kTessellation), 1);
 
   // Vertex positions (x, y, z) -> (x, z, -y), texture v negated, normal kept.
   const Q3BSP_VERTEX& v = c.vertices[1];  // file (128, -256, 0)
@@ -103,8 +84,8 @@ TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
 TEST_F(LevelLoad, PatchesHoldTheirSubPatchControlPoints) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 1), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 1, kTessellation), 1);
   const zarn::q3::Level& level = zarn::q3::TheLevelContext().level;
   ASSERT_EQ(level.patches.size(), 1u);
   const zarn::q3::Patch& p = level.patches[0];
@@ -127,7 +108,7 @@ TEST_F(LevelLoad, PatchesHoldTheirSubPatchControlPoints) {
       EXPECT_FLOAT_EQ(cp.lightmap[0], 0.5f * static_cast<float>(col));
     }
   }
-  EXPECT_EQ(p.subPatches[1].tessellation, 5);
+  EXPECT_EQ(p.subPatches[1].tessellation, kTessellation);
   EXPECT_TRUE(p.subPatches[1].vertices.empty());
 }
 
@@ -150,10 +131,10 @@ TEST(LevelPatches, SubPatchCountFollowsTheGridInBothDirections) {
 TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies first(file), second(file);
-  ASSERT_EQ(first.Load(tmp.path(), 1), 1);
+  LevelCopies first(file), second(file);
+  ASSERT_EQ(first.Load(tmp.path(), 1, kTessellation), 1);
   EXPECT_EQ(GetQ3BSP_Free(), 1);
-  ASSERT_EQ(second.Load(tmp.path(), 1), 1);
+  ASSERT_EQ(second.Load(tmp.path(), 1, kTessellation), 1);
   EXPECT_EQ(first.patchCount, 1);
   EXPECT_EQ(second.patchCount, 1);
 }
@@ -161,8 +142,8 @@ TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
 TEST_F(LevelLoad, WithoutPatchesThePatchOutputsAreNotWritten) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
-  Copies c(file);
-  ASSERT_EQ(c.Load(tmp.path(), 0), 1);
+  LevelCopies c(file);
+  ASSERT_EQ(c.Load(tmp.path(), 0, kTessellation), 1);
   EXPECT_EQ(c.patchCount, -1);
   EXPECT_EQ(c.patchNumbers[3], -7);
   EXPECT_TRUE(zarn::q3::TheLevelContext().level.patches.empty());
@@ -179,6 +160,42 @@ TEST_F(LevelLoad, MissingFileFailsSilentlyAndKeepsTheLoadedLevel) {
   int32_t count = 9;
   EXPECT_EQ(GetQ3BSP_EntitiesPOS(missing.c_str(), &count, nullptr), 0);
   EXPECT_EQ(zarn::q3::TheLevelContext().level.faces.size(), file.faces.size());
+}
+
+// The engine writes paths with backslashes; every loader accepts either separator, and the
+// three level loaders do too.
+TEST_F(LevelLoad, BackslashPathsLoadOnEveryLoader) {
+  const q3test::BspFile file = SampleRoom();
+  TempLevelFile tmp(file.Build());
+  std::string backslashed = tmp.path();
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  const char* path = backslashed.c_str();
+#if !defined(_WIN32)
+  ASSERT_EQ(backslashed.find('/'), std::string::npos);
+#endif
+  zarn::q3::Level level;
+  EXPECT_TRUE(zarn::q3::LoadLevelFile(path, zarn::q3::LoadKind::kRender, level, true));
+  EXPECT_TRUE(q3test::LoadThroughExport(path));
+  EXPECT_EQ(zarn::q3::TheLevelContext().level.faces.size(), file.faces.size());
+  Q3BSP_INFO info{};
+  EXPECT_EQ(GetQ3BSP_SetINFO(path, &info), 1);
+  int32_t count = 0;
+  EXPECT_EQ(GetQ3BSP_EntitiesPOS(path, &count, nullptr), 3);
+  EXPECT_EQ(count, 3);
+}
+
+TEST(LevelLoadStatus, FilesThatCannotBeReadSaySo) {
+  TempLevelFile tmp(SampleRoom().Build());
+  const std::string folder = std::filesystem::path(tmp.path()).parent_path().string();
+  for (const std::string& path : {std::string(tmp.path()) + ".missing", folder, std::string()}) {
+    zarn::q3::Level level;
+    EXPECT_EQ(zarn::q3::LoadLevelFile(path.c_str(), zarn::q3::LoadKind::kRender, level).status,
+              zarn::q3::LevelStatus::kNotRead)
+        << path;
+  }
+  zarn::q3::Level level;
+  EXPECT_EQ(zarn::q3::LoadLevelFile(nullptr, zarn::q3::LoadKind::kCollision, level).status,
+            zarn::q3::LevelStatus::kNotRead);
 }
 
 TEST_F(LevelLoad, EntitiesPosUsesItsOwnAxesAndLeavesTheLevelAlone) {
@@ -241,7 +258,7 @@ TEST_F(LevelLoad, FreeLeavesQueriesAnsweringAnEmptyLevel) {
   ASSERT_TRUE(q3test::LoadThroughExport(tmp.path()));
   EXPECT_EQ(GetQ3BSP_Free(), 1);
   const VECTOR camera{0, 50, 0}, below{0, -50, 0};
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   int32_t count = -1;
   EXPECT_EQ(GetQ3BSP_Faces2(&camera, &all, nullptr, &count), 0);
   EXPECT_EQ(count, 0);

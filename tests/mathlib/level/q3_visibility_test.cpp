@@ -56,20 +56,20 @@ class LevelVisibility : public ::testing::Test {
 using Faces = std::vector<int32_t>;
 
 TEST_F(LevelVisibility, ListWalksLeavesBackwardsAndReportsSharedFacesOnce) {
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   // Leaf 1 (faces 1, 2 reversed), then leaf 0 (faces 0, 2, 3 reversed, 2 already reported).
   EXPECT_EQ(List(kInLeaf0, all), (Faces{2, 1, 3, 0}));
   EXPECT_EQ(ByCallback(kInLeaf0, all), (Faces{2, 1, 3, 0}));
 }
 
 TEST_F(LevelVisibility, ClusterVisibilityHidesLeavesTheCameraCannotSee) {
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   EXPECT_EQ(zarn::q3::CameraCluster(zarn::q3::TheLevelContext().level, kInLeaf1), 1);
   EXPECT_EQ(List(kInLeaf1, all), (Faces{2, 1}));
 }
 
 TEST_F(LevelVisibility, FrustumCullsLeafBoxes) {
-  FRUSTUM f = q3test::AcceptAllFrustum();
+  FRUSTUM f = zarn::test::AcceptAllFrustum();
   f.planes[0] = {-1, 0, 0, 100};  // keeps x < 100: leaf 1 (x >= 128) lies wholly outside
   EXPECT_EQ(List(kInLeaf0, f), (Faces{3, 2, 0}));
   // A frustum behind everything reports nothing.
@@ -78,14 +78,14 @@ TEST_F(LevelVisibility, FrustumCullsLeafBoxes) {
 }
 
 TEST_F(LevelVisibility, FrontToBackVisitsTheCameraSideFirst) {
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   EXPECT_EQ(FrontToBack(kInLeaf0, all), (Faces{3, 2, 0, 1}));
   EXPECT_EQ(FrontToBack(kInLeaf1, all), (Faces{2, 1}));
 }
 
 TEST_F(LevelVisibility, FrontToBackTestsOnlyTheFirstBoxOnEachPath) {
   // Node 0's box passes, so leaf 1 is not tested again although its own box is outside.
-  FRUSTUM f = q3test::AcceptAllFrustum();
+  FRUSTUM f = zarn::test::AcceptAllFrustum();
   f.planes[0] = {-1, 0, 0, 100};
   EXPECT_EQ(FrontToBack(kInLeaf0, f), (Faces{3, 2, 0, 1}));
   f.planes[5] = {0, 1, 0, -1000};
@@ -96,7 +96,7 @@ TEST_F(LevelVisibility, LevelWithoutVisibilityDataShowsEveryLeaf) {
   q3test::BspFile file = q3test::SampleRoom();
   file.hasVisibility = false;
   Load(file);
-  EXPECT_EQ(List(kInLeaf1, q3test::AcceptAllFrustum()), (Faces{2, 1, 3, 0}));
+  EXPECT_EQ(List(kInLeaf1, zarn::test::AcceptAllFrustum()), (Faces{2, 1, 3, 0}));
 }
 
 TEST_F(LevelVisibility, CameraWithoutLeafSeesEveryCluster) {
@@ -105,18 +105,18 @@ TEST_F(LevelVisibility, CameraWithoutLeafSeesEveryCluster) {
   Load(file);
   EXPECT_EQ(zarn::q3::FindLeaf(zarn::q3::TheLevelContext().level, kInLeaf1), -1);
   EXPECT_EQ(zarn::q3::CameraCluster(zarn::q3::TheLevelContext().level, kInLeaf1), -1);
-  EXPECT_EQ(List(kInLeaf1, q3test::AcceptAllFrustum()), (Faces{2, 1, 3, 0}));
+  EXPECT_EQ(List(kInLeaf1, zarn::test::AcceptAllFrustum()), (Faces{2, 1, 3, 0}));
 }
 
 TEST_F(LevelVisibility, LeafClustersOutsideTheVisibilityRowAreHidden) {
   q3test::BspFile file = q3test::SampleRoom();
   file.leaves[1].cluster = -9;  // byte -1 of the camera's row
   Load(file);
-  EXPECT_EQ(List(kInLeaf0, q3test::AcceptAllFrustum()), (Faces{3, 2, 0}));
+  EXPECT_EQ(List(kInLeaf0, zarn::test::AcceptAllFrustum()), (Faces{3, 2, 0}));
 }
 
 TEST_F(LevelVisibility, NullCallbacksAreNotCalled) {
-  const FRUSTUM all = q3test::AcceptAllFrustum();
+  const FRUSTUM all = zarn::test::AcceptAllFrustum();
   ZarnQ3FaceProc none = nullptr;
   EXPECT_EQ(GetQ3BSP_Process2(&kInLeaf0, &all, &none, nullptr), 0);
   EXPECT_EQ(GetQ3BSP_Process2(&kInLeaf0, &all, nullptr, nullptr), 0);

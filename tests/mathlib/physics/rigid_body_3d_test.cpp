@@ -86,15 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RigidBody3DUpdate, FreeFallFollowsTheIntegrator) {
   RIGIDBODY3D b = MakeBox({1, 1, 1}, {0, 10, 0});
-  VECTOR n = Up();
-  ZarnRigidBody3D_Update(&b, &n, -100.0f, 0.1f, -10.0f, 1.0f);
+  const zarn::physics::PlaneContact contact = zarn::physics::StepAgainstPlane(b, Up(), -100.0f, 0.1f, -10.0f, 1.0f);
   // v = g dt; x += v dt + g dt^2 / 2 with the new velocity.
   EXPECT_NEAR(b.velocity.y, -1.0f, 1e-6);
   EXPECT_NEAR(b.position.y, 10.0f - 0.1f - 0.05f, 1e-5);
   EXPECT_FLOAT_EQ(b.timeStep, 0.1f);
   EXPECT_EQ(b.force.y, 0.0f);
   EXPECT_EQ(b.acceleration.y, 0.0f);
-  EXPECT_FALSE(zarn::physics::g_boxPlaneContact);
+  // The plane test ran before the fall, with the bottom face 109.5 above the plane.
+  EXPECT_FALSE(contact.touched);
+  EXPECT_FLOAT_EQ(contact.depth, 109.5f);
+  EXPECT_FLOAT_EQ(contact.point.y, 9.5f);
 }
 
 TEST(RigidBody3DUpdate, DampingOneKeepsAndZeroStopsTheVelocities) {
@@ -127,7 +129,11 @@ TEST(RigidBody3DUpdate, BoxRestingOnThePlaneStaysAtTheSurface) {
   EXPECT_LT(std::fabs(b.velocity.y), 0.2f);
   EXPECT_NEAR(b.position.x, 0.0f, 1e-4);
   EXPECT_NEAR(b.orientation.q3, 1.0f, 1e-5);  // the face-centre contact exerts no torque
-  EXPECT_TRUE(zarn::physics::g_boxPlaneContact);
+  const zarn::physics::PlaneContact contact = zarn::physics::StepAgainstPlane(b, n, 0.0f, dt, -9.8f, 1.0f);
+  EXPECT_TRUE(contact.touched);
+  EXPECT_NEAR(contact.point.x, 0.0f, 1e-4);  // the bottom face's centre
+  EXPECT_NEAR(contact.point.z, 0.0f, 1e-4);
+  EXPECT_LE(contact.depth, zarn::physics::kContactTolerance);
 }
 
 TEST(RigidBody3DUpdate, CornerFirstDropStartsSpinning) {
@@ -152,10 +158,28 @@ TEST(RigidBody3DUpdate, SeparatingContactGetsCorrectionButNoImpulse) {
   RIGIDBODY3D b = MakeBox({1, 1, 1}, {0, 0.4f, 0});  // 0.1 below the plane
   b.velocity = {0, 1, 0};
   b.timeStep = 0.1f;
-  VECTOR up = Up();
-  EXPECT_TRUE(zarn::physics::BoxContactStep(b, up, 0.0f));
+  const zarn::physics::PlaneContact contact = zarn::physics::BoxContactStep(b, Up(), 0.0f);
+  EXPECT_TRUE(contact.touched);
+  EXPECT_NEAR(contact.depth, -0.1f, 1e-6);
   EXPECT_NEAR(b.position.y, 0.45f, 1e-6);  // half of the depth removed
   EXPECT_EQ(b.force.y, 0.0f);
+}
+
+// The plane test's edges: below and on the plane touch, and so does a hair above it (rounding
+// must not lose a resting contact); clearly above does not.
+TEST(RigidBody3DContact, TouchesUpToTheToleranceAboveThePlane) {
+  const struct {
+    float height;  // of the bottom face above the plane y = 0
+    bool touched;
+  } cases[] = {{-0.25f, true}, {0.0f, true}, {0.5f * zarn::physics::kContactTolerance, true},
+               {4.0f * zarn::physics::kContactTolerance, false}, {1.0f, false}};
+  for (const auto& c : cases) {
+    RIGIDBODY3D b = MakeBox({1, 1, 1}, {0, 0.5f + c.height, 0});
+    b.timeStep = 0.1f;
+    const zarn::physics::PlaneContact contact = zarn::physics::BoxContactStep(b, Up(), 0.0f);
+    EXPECT_EQ(contact.touched, c.touched) << c.height;
+    EXPECT_NEAR(contact.depth, c.height, 1e-6) << c.height;
+  }
 }
 
 TEST(RigidBody3DImpulse, BecomesAForceOverTheLastStep) {

@@ -1,8 +1,7 @@
 // Inputs the fuzz targets once failed on, run through the same paths: each must be read (or
 // refused) without any out-of-bounds access; the sanitizer builds make that visible.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "formats/md3_file.h"
 #include "formats/md3_skin.h"
@@ -13,18 +12,13 @@
 namespace zarn {
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(PlayersFuzzRegressions, EveryKeptInputIsHandled) {
   // Kept with the other fuzz targets' inputs, where the md3 target replays them too.
-  const std::filesystem::path dir = std::filesystem::path(ZARN_TEST_DATA_DIR) / "../fuzz-regressions/md3_fuzz";
+  const std::filesystem::path dir = test::DataFile("../fuzz-regressions/md3_fuzz");
   size_t seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
-    const std::vector<uint8_t> bytes = ReadAll(entry.path());
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(entry.path()).value_or(std::vector<uint8_t>{});
     ++seen;
     if (entry.path().extension() == ".md3") {
       Md3Part part;

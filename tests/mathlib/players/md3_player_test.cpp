@@ -296,20 +296,46 @@ TEST_F(Md3Players, SlotZeroHoldsTheLatestPlayerUntilTheLibraryStops) {
   InitMathLIB();
 }
 
-TEST(Md3Skins, EveryMatchingMeshGetsItsOwnMaterial) {
+struct SkinCase {
+  const char* name;
+  std::vector<std::string> meshes;
+  std::string skin;
+  std::vector<std::string> materials;  // in the order the lines add them
+  std::vector<int32_t> meshMaterials;  // per mesh; -1 untextured
+};
+
+class Md3SkinLines : public ::testing::TestWithParam<SkinCase> {};
+
+TEST_P(Md3SkinLines, GiveEveryMeshTheyNameItsOwnMaterial) {
+  const SkinCase& c = GetParam();
   Md3Part part;
-  part.meshes.resize(3);
-  part.meshes[0].name = "body";
-  part.meshes[1].name = "body_2";
-  part.meshes[2].name = "visor";
-  ApplyMd3Skin("body_2,a/b/second.tga\nbody,first.tga\nnothing here\n", part);
-  ASSERT_EQ(part.materials.size(), 3u);
-  EXPECT_EQ(part.materials[0], "second.tga");  // "body" occurs in "body_2" as well
-  EXPECT_EQ(part.meshes[0].material, 2);
-  EXPECT_EQ(part.meshes[1].material, 1);
-  EXPECT_FALSE(part.meshes[2].hasTexture);
-  EXPECT_EQ(part.meshes[2].material, -1);
+  for (const std::string& name : c.meshes) part.meshes.emplace_back().name = name;
+  ApplyMd3Skin(c.skin, part);
+  EXPECT_EQ(part.materials, c.materials);
+  for (size_t m = 0; m < part.meshes.size(); ++m) {
+    EXPECT_EQ(part.meshes[m].material, c.meshMaterials[m]) << part.meshes[m].name;
+    EXPECT_EQ(part.meshes[m].hasTexture, c.meshMaterials[m] >= 0) << part.meshes[m].name;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Md3SkinLines,
+    ::testing::Values(
+        // "body" occurs in "body_2" as well: both meshes take that line's material. A line
+        // without a '/' gives its whole text.
+        SkinCase{"EveryMatchingMeshGetsItsOwnMaterial",
+                 {"body", "body_2", "visor"},
+                 "body_2,a/b/second.tga\nbody,first.tga\nnothing here\n",
+                 {"second.tga", "second.tga", "body,first.tga"},
+                 {2, 1, -1}},
+        // The game matches without regard to case, and real players rely on it (neko's model
+        // names "Body" and "Hair", its skins "body" and "hair"); file names keep their case.
+        SkinCase{"MeshNamesMatchWithoutRegardToCase",
+                 {"Body", "hair", "CLAWS"},
+                 "body,models/players/neko/Neko.tga\r\nHAIR,models/players/neko/hair.tga\r\ntag_head,\r\n",
+                 {"Neko.tga", "hair.tga"},
+                 {0, 1, -1}}),
+    [](const ::testing::TestParamInfo<SkinCase>& info) { return std::string(info.param.name); });
 
 TEST(Md3Skins, MaterialNamesAndCountsAreBounded) {
   Md3Part part;

@@ -1,74 +1,19 @@
-// Builders for hand-made MD3 and MDL files, and temporary folders under /tmp (never the current
-// folder) for the loaders that read several files.
+// Builders for hand-made MD3 and MDL files (the player loaders read several files, which the
+// tests write into a TempDir of the shared test support).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "formats/mdl_file.h"
+#include "support/bytes.h"
+#include "support/files.h"
 
 namespace zarn::test {
-
-class Bytes {
- public:
-  template <class T>
-  Bytes& Put(T v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    data_.insert(data_.end(), p, p + sizeof(T));
-    return *this;
-  }
-  Bytes& Field(std::string_view text, size_t length) {
-    for (size_t i = 0; i < length; ++i) data_.push_back(i < text.size() ? uint8_t(text[i]) : 0);
-    return *this;
-  }
-  Bytes& Append(const std::vector<uint8_t>& more) {
-    data_.insert(data_.end(), more.begin(), more.end());
-    return *this;
-  }
-  template <class T>
-  void Patch(size_t at, T v) {
-    std::memcpy(data_.data() + at, &v, sizeof(T));
-  }
-  size_t size() const { return data_.size(); }
-  std::vector<uint8_t>& data() { return data_; }
-
- private:
-  std::vector<uint8_t> data_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/zarn_players_XXXXXX";
-    path_ = mkdtemp(name) ? name : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-  void Write(std::string_view name, const std::vector<uint8_t>& bytes) const {
-    std::FILE* f = std::fopen(File(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  void Write(std::string_view name, std::string_view text) const {
-    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
-  }
-
- private:
-  std::string path_;
-};
 
 // ---- MD3 --------------------------------------------------------------------------------------
 struct Md3VertexFixture {

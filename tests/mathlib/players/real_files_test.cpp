@@ -1,7 +1,9 @@
 // Real files: the Half-Life studio models of the assimp test models and the OpenArena players.
 // Each test skips when its package is not installed (or the OpenArena files not extracted).
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "ZarnMathLIB.h"
@@ -116,34 +118,11 @@ TEST_F(RealMdl, ManTakesItsTexturesAndGroupFromSiblingFiles) {
 }
 
 // ---- OpenArena players -----------------------------------------------------------------------
-fs::path OpenArenaPlayers() {
-  for (const fs::path& root : {fs::path(ZARN_BUILD_DIR) / "../testdata/openarena",
-                               fs::path(ZARN_BUILD_DIR) / "testdata/openarena"}) {
-    if (fs::exists(root / "models/players")) return root / "models/players";
-  }
-  return {};
-}
-
-std::vector<fs::path> CompletePlayers(const fs::path& root) {
-  std::vector<fs::path> dirs;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const fs::path& d = entry.path();
-    bool complete = true;
-    for (const char* f : {"head.md3", "upper.md3", "lower.md3", "head_default.skin",
-                          "upper_default.skin", "lower_default.skin", "animation.cfg"}) {
-      complete = complete && fs::exists(d / f);
-    }
-    if (complete) dirs.push_back(d);
-  }
-  std::sort(dirs.begin(), dirs.end());
-  return dirs;
-}
-
 TEST(RealMd3, EveryOpenArenaPlayerLoadsWithSoundMeshesAndAnimations) {
-  const fs::path root = OpenArenaPlayers();
-  if (root.empty()) GTEST_SKIP() << "run tools/extract-openarena.sh build/testdata/openarena";
-  const auto players = CompletePlayers(root);
-  ASSERT_FALSE(players.empty());
+  const auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty()) {
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
+  }
   InitMathLIB();
   for (const fs::path& dir : players) {
     SCOPED_TRACE(dir.string());
@@ -195,6 +174,77 @@ TEST(RealMd3, EveryOpenArenaPlayerLoadsWithSoundMeshesAndAnimations) {
     for (int32_t code = 0; code <= 12; ++code) EXPECT_LT(GetModelMD3ani(0, 99, code), torso.frameCount);
     EXPECT_EQ(GetModelMD3free(0), 0);
   }
+}
+
+// The skin lines that name a mesh, compared the way the game compares them (ASCII case folded),
+// in a form of its own: the material a mesh should end up with is the file name of the last
+// such line.
+std::string Folded(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ExpectedMaterial(const std::vector<std::string>& skinLines, const std::string& mesh) {
+  std::string material;
+  for (const std::string& line : skinLines) {
+    if (Folded(line).find(Folded(mesh)) == std::string::npos) continue;
+    material = line.substr(line.find_last_of('/') == std::string::npos ? 0 : line.find_last_of('/') + 1);
+  }
+  return material;
+}
+
+std::vector<std::string> SkinLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(RealMd3, EveryMeshItsSkinNamesGetsItsMaterial) {
+  const auto players = test::CompleteOpenArenaPlayers();
+  if (players.empty()) {
+    GTEST_SKIP() << "no OpenArena players in " << test::OpenArenaDir() << ": run tools/extract-openarena.sh";
+  }
+  InitMathLIB();
+  int textured = 0;
+  for (const fs::path& dir : players) {
+    ZARN_MD3_SKIN skins[3];
+    GetModelMD3(dir.c_str(), &skins[0], &skins[1], &skins[2]);
+    const Md3Player& player = *Md3Slot(0);
+    const struct {
+      const char* skin;
+      int32_t part;
+      const ZARN_MD3_SKIN& answer;
+    } parts[] = {{"lower_default.skin", kMd3Legs, skins[0]},
+                 {"upper_default.skin", kMd3Torso, skins[1]},
+                 {"head_default.skin", kMd3Head, skins[2]}};
+    for (const auto& p : parts) {
+      SCOPED_TRACE((dir / p.skin).string());
+      const Md3Part& part = player.parts[size_t(p.part)];
+      const std::vector<std::string> lines = SkinLines(dir / p.skin);
+      bool anyNamed = false;
+      for (const Md3Mesh& mesh : part.meshes) {
+        const std::string want = ExpectedMaterial(lines, mesh.name);
+        if (want.empty()) {
+          EXPECT_FALSE(mesh.hasTexture) << mesh.name;
+          continue;
+        }
+        anyNamed = true;
+        ++textured;
+        ASSERT_TRUE(mesh.hasTexture) << mesh.name;
+        ASSERT_TRUE(mesh.material >= 0 && size_t(mesh.material) < part.materials.size()) << mesh.name;
+        EXPECT_EQ(part.materials[size_t(mesh.material)], want) << mesh.name;
+      }
+      EXPECT_EQ(p.answer.materialCount, int32_t(part.materials.size()));
+      if (anyNamed) {
+        EXPECT_GT(p.answer.materialCount, 0);
+      }
+    }
+  }
+  EXPECT_GT(textured, 0);
 }
 
 }  // namespace

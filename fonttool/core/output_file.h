@@ -1,0 +1,81 @@
+#pragma once
+// OutputFile: where a save's bytes go, chosen by what the path names.
+//
+//  - A regular file the user owns, with no other names, or a new file: replaced safely. The bytes
+//    go to a temporary file beside it, which takes the old file's place (and permissions) only
+//    when everything was written and flushed, so a failed save keeps the old file.
+//  - A named pipe, a terminal or another character device (/dev/null): written in place, as a
+//    shell redirection would; replacing it would break it for every other program. A pipe that
+//    no program reads fails at once, unless a WaitForPipeReaders object lives (the command-line
+//    mode, where the reader of a pipeline may start after the writer).
+//  - A regular file with more than one name (hard links), or one owned by someone else: written
+//    through in place, so every name sees the new content and owner and permissions stay.
+//  - A symbolic link: its target is written or replaced as above; the link stays.
+//  - A read-only file is refused (permission denied), as an editor would; so are folders, block
+//    devices (a disk) and sockets, with an error that says what the path is.
+//  - The path "-" is standard output (the command-line mode's convention), written in place.
+// Errors name the path and the system's reason (write_error.h). A reader that goes away in the
+// middle is a write error, never a signal that ends the program.
+//
+// This is the one place that knows the system's file calls (POSIX). A Windows port supplies
+// output_file_win.cpp with the same behaviour: CreateFileW with FILE_SHARE_READ, ReplaceFileW
+// for the safe replacement, GetFileType for pipes and devices, GetFileInformationByHandle's link
+// count, and "-" as GetStdHandle(STD_OUTPUT_HANDLE).
+#include "write_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace runefold {
+
+class OutputFile {
+ public:
+  explicit OutputFile(const QString& path);
+  ~OutputFile();  // an unfinished save is abandoned: its temporary file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Each returns false on failure; Error() then says why. Nothing more is written after one.
+  bool Open();
+  bool Write(const char* data, qint64 size);
+  bool Commit();
+
+  const WriteError& Error() const { return error_; }
+  // True when the bytes go to the named file itself rather than to a replacement.
+  bool WritesInPlace() const { return inPlace_; }
+
+ private:
+  bool Fail(int systemError);
+  bool Fail(const WriteError& error);
+  bool OpenInPlace(const QByteArray& target, int flags, bool pipe);
+  bool UseInPlace(int fd, bool owned);
+  bool OpenReplacement(const QByteArray& target, bool exists, unsigned mode, unsigned group);
+  void Abandon();
+
+  QString path_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  bool inPlace_ = false;
+  bool stream_ = false;  // a pipe, device or standard output: no seeking, may raise SIGPIPE
+  bool failed_ = false;
+  QByteArray target_;     // the file that gets the bytes in the end
+  QByteArray temporary_;  // the replacement being written, empty when writing in place
+  WriteError error_;
+};
+
+// While one of these lives, opening a pipe that nobody reads yet waits for a reader instead of
+// failing. The command-line mode holds one; the window never does (it would hang).
+class WaitForPipeReaders {
+ public:
+  WaitForPipeReaders();
+  ~WaitForPipeReaders();
+  WaitForPipeReaders(const WaitForPipeReaders&) = delete;
+  WaitForPipeReaders& operator=(const WaitForPipeReaders&) = delete;
+  static bool Active();
+};
+
+// Writes `bytes` to `path` through an OutputFile; the error, if any.
+std::optional<WriteError> WriteWholeFile(const QString& path, QByteArrayView bytes);
+
+}  // namespace runefold
