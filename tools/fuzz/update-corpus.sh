@@ -4,6 +4,11 @@
 # fuzz runs found since (build/fuzz/corpus/<target>) and, with --real-files, the real files of the
 # target's format from the OpenArena and assimp-testmodels packages, made small first.
 #
+# The merge counts edges only (-use_counters=0): the kept corpus is a small set of inputs that
+# reaches every edge the runs reached. Keeping every hit-count variant as well made it five to
+# twenty times larger (a level target's 19 MB against 1 MB) and slowed the replay tests; a run
+# finds those variants again within seconds, and build/fuzz/corpus keeps them between local runs.
+#
 #   tools/fuzz/update-corpus.sh [--real-files] [TARGET...]     (default: every built target)
 #
 # Needs the fuzz build (cmake --preset fuzz; cmake --build build/fuzz --target zarn_fuzzers).
@@ -116,7 +121,7 @@ for name in "${targets[@]}"; do
   fi
   read -r -a flags <<<"$(target_flags "$name")"
   echo "== $name: merging $(find "${sources[@]}" -type f | wc -l) files"
-  nice -n 19 "$BIN/$name" -merge=1 "${flags[@]}" "$work/out" "${sources[@]}" >"$work/merge.log" 2>&1 ||
+  nice -n 19 "$BIN/$name" -merge=1 -use_counters=0 "${flags[@]}" "$work/out" "${sources[@]}" >"$work/merge.log" 2>&1 ||
     { tail -n 20 "$work/merge.log"; exit 1; }
   grep -E "MERGE-OUTER: [0-9]+ new files" "$work/merge.log" || true
   rm -rf "$kept"
