@@ -1,5 +1,8 @@
 // Fuzzes the Quake III level loader from memory: both loaders, the patch build, the entity text,
 // then every query of the loaded level (visible faces, traces, slide, box and point tests).
+// The query points are the input's last 48 bytes (four points, engine axes): no lump of a level
+// cut by tools/fuzz/cut_q3_level.py covers them, so the fuzzer can move the points without
+// breaking the level, and a real level's header stays intact.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,9 +19,8 @@
 namespace {
 
 void Queries(zarn::q3::Level& level, const uint8_t* data, size_t size) {
-  // Points taken from the input's first bytes, so the fuzzer can steer them into the level.
   float coords[12] = {0, 50, 0, 200, 50, 0, 0, -8, 0, -75, 25, 75};
-  std::memcpy(coords, data, std::min(size, sizeof(coords)));
+  if (size >= sizeof(coords)) std::memcpy(coords, data + size - sizeof(coords), sizeof(coords));
   const VECTOR points[4] = {{coords[0], coords[1], coords[2]},
                             {coords[3], coords[4], coords[5]},
                             {coords[6], coords[7], coords[8]},

@@ -6,16 +6,20 @@ pkg_check_modules(ZARNX_FUZZ_SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(ZARNX_FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
-function(zarnx_fuzz_updater_sources target)
-  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/updater/core/)
-  target_sources(${target} PRIVATE ${ARGN})
+# zarnx_fuzz_updater_inputs(EXE NAME): the sources the updater's fuzz target NAME reads with.
+function(zarnx_fuzz_updater_inputs target name)
+  if(name STREQUAL updater_record_fuzz)
+    set(sources version_record.cpp)
+  elseif(name STREQUAL updater_manifest_fuzz)
+    set(sources version_record.cpp manifest.cpp trust.cpp digest.cpp signature.cpp)
+  elseif(name STREQUAL updater_settings_fuzz)
+    set(sources ini_text.cpp settings.cpp signature.cpp http_transfer.cpp)
+  else()
+    message(FATAL_ERROR "fuzz/updater.cmake does not know the sources of ${name}")
+  endif()
+  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/updater/core/)
+  target_sources(${target} PRIVATE ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/updater)
   target_link_libraries(${target} PRIVATE PkgConfig::ZARNX_FUZZ_SODIUM PkgConfig::ZARNX_FUZZ_CURL
                         OpenSSL::Crypto)
 endfunction()
-
-zarnx_fuzz_updater_sources(updater_record_fuzz version_record.cpp)
-zarnx_fuzz_updater_sources(updater_manifest_fuzz version_record.cpp manifest.cpp trust.cpp digest.cpp
-                           signature.cpp)
-zarnx_fuzz_updater_sources(updater_settings_fuzz ini_text.cpp settings.cpp signature.cpp
-                           http_transfer.cpp)

@@ -119,6 +119,9 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budg
   const std::uint16_t type = lookup.U16(0);
   const std::uint16_t flag = lookup.U16(2);
   const std::size_t subtableCount = lookup.U16(4);
+  // Walking the subtable list is work too: a hostile font can name one long lookup under
+  // every lookup index of the feature.
+  if (!budget.Spend(static_cast<long long>(subtableCount) + 1)) return;
   std::vector<SfntReader> subtables;
   std::set<const void*> seen;
   for (std::size_t s = 0; s < subtableCount && lookup.Has(6 + s * 2, 2); ++s) {

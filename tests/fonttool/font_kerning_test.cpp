@@ -234,6 +234,23 @@ TEST(FontKerning, DamagedTablesGiveFewerPairsButNeverFail) {
   EXPECT_EQ(Amount(ReadKerning(gpos, {}, {}, every), A, V), -55);
 }
 
+// A GPOS table whose kern feature names lookups 0 .. lookupCount - 1 of `lookupList` (already
+// flattened, so that many entries can share one lookup). The header is built by hand: the three
+// lists follow it in order, all within 16-bit offsets; empty when they do not fit.
+std::vector<std::uint8_t> GposOverList(int lookupCount, const std::vector<std::uint8_t>& lookupList) {
+  const std::vector<std::uint8_t> scriptBytes = Flatten(*OneScript());
+  const std::vector<std::uint8_t> featureBytes = Flatten(*OneFeature("kern", lookupCount));
+  const std::size_t featuresAt = 10 + scriptBytes.size();
+  const std::size_t listAt = featuresAt + featureBytes.size();
+  if (listAt >= 65536) return {};
+  Table header;
+  header.U16(1).U16(0).U16(10).U16(static_cast<int>(featuresAt)).U16(static_cast<int>(listAt));
+  std::vector<std::uint8_t> bytes = header.bytes;
+  for (const std::vector<std::uint8_t>* part : {&scriptBytes, &featureBytes, &lookupList})
+    bytes.insert(bytes.end(), part->begin(), part->end());
+  return bytes;
+}
+
 TEST(FontKerning, TablesThatAskForEndlessWorkAreCutShort) {
   // 30000 lookup entries that all name one lookup whose pair set holds 10000 records: shaping
   // would walk 300 million records.
@@ -251,21 +268,30 @@ TEST(FontKerning, TablesThatAskForEndlessWorkAreCutShort) {
   lookupList->U16(2).U16(0).U16(1).U16(8);  // the one lookup, its subtable right after it
   const std::vector<std::uint8_t> subtable = Flatten(*pairs);
   lookupList->bytes.insert(lookupList->bytes.end(), subtable.begin(), subtable.end());
-  auto features = OneFeature("kern", kLookups);
-  auto scripts = OneScript();
-  // The header by hand: the three lists follow it in order, all within 16-bit offsets.
-  const std::vector<std::uint8_t> scriptBytes = Flatten(*scripts), featureBytes = Flatten(*features);
-  const std::size_t featuresAt = 10 + scriptBytes.size();
-  const std::size_t listAt = featuresAt + featureBytes.size();
-  ASSERT_LT(listAt, 65536u);
-  Table header;
-  header.U16(1).U16(0).U16(10).U16(static_cast<int>(featuresAt)).U16(static_cast<int>(listAt));
-  std::vector<std::uint8_t> bytes = header.bytes;
-  for (const std::vector<std::uint8_t>* part : {&scriptBytes, &featureBytes, static_cast<const std::vector<std::uint8_t>*>(&lookupList->bytes)})
-    bytes.insert(bytes.end(), part->begin(), part->end());
+  const std::vector<std::uint8_t> bytes = GposOverList(kLookups, lookupList->bytes);
+  ASSERT_FALSE(bytes.empty());
   const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
   EXPECT_FALSE(r.complete);
   EXPECT_LT(Amount(r, A, V), -1000);  // many lookups applied before the reader stopped
+}
+
+TEST(FontKerning, LongSubtableListsUnderEveryLookupAreCutShort) {
+  // 30000 lookup entries that all name one lookup listing the same small subtable 16000 times:
+  // reading the subtable lists alone would take 480 million steps.
+  constexpr int kLookups = 30000, kSubtables = 16000;
+  auto lookupList = New();
+  lookupList->U16(kLookups);
+  const int lookupAt = 2 + 2 * kLookups;
+  for (int k = 0; k < kLookups; ++k) lookupList->U16(lookupAt);
+  lookupList->U16(2).U16(0).U16(kSubtables);
+  for (int k = 0; k < kSubtables; ++k) lookupList->U16(6 + 2 * kSubtables);
+  const std::vector<std::uint8_t> subtable = Flatten(*PairList(A, {{V, -1}}));
+  lookupList->bytes.insert(lookupList->bytes.end(), subtable.begin(), subtable.end());
+  const std::vector<std::uint8_t> bytes = GposOverList(kLookups, lookupList->bytes);
+  ASSERT_FALSE(bytes.empty());
+  const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+  EXPECT_LT(Amount(r, A, V), 0);  // the lookups read before the reader stopped still count
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace zarn {
 namespace {
 
 TEST(PlayersFuzzRegressions, EveryKeptInputIsHandled) {
-  const std::filesystem::path dir = test::DataFile("players/fuzz-regressions");
+  // Kept with the other fuzz targets' inputs, where the md3 target replays them too.
+  const std::filesystem::path dir = test::DataFile("../fuzz-regressions/md3_fuzz");
   size_t seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().string());
