@@ -42,10 +42,10 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const QStringList& args, std::function<void(QProcess&)> started = {},
-               std::function<void()> inChild = {}) {
+               std::function<void()> inChild = {}, const QString& program = QStringLiteral(RUNEFOLD_BINARY)) {
   QProcess process;
   if (inChild) process.setChildProcessModifier(inChild);
-  process.start(QStringLiteral(RUNEFOLD_BINARY), args);
+  process.start(program, args);
   ProgramRun run;
   if (!process.waitForStarted(30000)) return run;
   if (started) started(process);
@@ -250,14 +250,20 @@ TEST(CommandLine, AReadOnlyFileIsPermissionDeniedAndKept) {
   }
   ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-  // Root may write any file, so as root the program runs as the unprivileged user "nobody".
+  // Root may write any file, so as root the program runs as the unprivileged user "nobody",
+  // from a copy in the temporary folder: the build folder may lie where nobody cannot reach
+  // (a checkout under /root).
   std::function<void()> asNobody;
+  QString program = QStringLiteral(RUNEFOLD_BINARY);
   if (::geteuid() == 0) {
     asNobody = [] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
     };
+    program = dir.filePath(QStringLiteral("Runefold"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUNEFOLD_BINARY), program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
   }
-  const ProgramRun run = RunProgram({"--texture", "64", "--image", target}, {}, asNobody);
+  const ProgramRun run = RunProgram({"--texture", "64", "--image", target}, {}, asNobody, program);
   ASSERT_NE(run.exitCode, 99) << "could not become another user";
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("Error #70 in SaveRawImage()\n\nCannot save '") + target +

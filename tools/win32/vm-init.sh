@@ -40,7 +40,9 @@ mount -t devtmpfs dev /newroot/dev
 mkdir -p /newroot/dev/pts /newroot/dev/shm
 mount -t devpts devpts /newroot/dev/pts
 mount -t tmpfs tmpfs /newroot/dev/shm
-mount -t tmpfs tmpfs /newroot/tmp
+# The host's /tmp stays visible (a build or checkout may live there); only Wine's and X's socket
+# folders of the host are hidden, so the guest's wineserver starts clean.
+rm -rf /newroot/tmp/.wine-* /newroot/tmp/.X11-unix /newroot/tmp/.X*-lock 2>/dev/null
 mount -t tmpfs tmpfs /newroot/run
 mkdir -p "/newroot$share"
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 share "/newroot$share" \
