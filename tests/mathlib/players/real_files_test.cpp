@@ -208,9 +208,12 @@ TEST(RealMd3, PlayersLoadedAfterReleasedOnesHoldTheirOwnFrames) {
           const Md3Mesh& b = fresh.meshes[m];
           ASSERT_EQ(a.positions.size(), b.positions.size()) << f.file << " mesh " << m;
           ASSERT_EQ(a.normals.size(), b.normals.size()) << f.file << " mesh " << m;
-          EXPECT_EQ(std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(VECTOR)), 0)
+          // Bit for bit; an empty array has no data pointer to compare.
+          EXPECT_TRUE(a.positions.empty() ||
+                      std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(VECTOR)) == 0)
               << f.file << " mesh " << m;
-          EXPECT_EQ(std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * sizeof(VECTOR)), 0)
+          EXPECT_TRUE(a.normals.empty() ||
+                      std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * sizeof(VECTOR)) == 0)
               << f.file << " mesh " << m;
         }
       }
