@@ -5,9 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "core/fast_math.h"
+#include "physics/contact_parts_2d.h"
+#include "physics/quad_contact_2d.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,21 +95,6 @@ inline bool EdgeAxis(const VEC2* pts, int n, int i, VEC2& axis) {
   return Dot(axis, axis) > kMinEdgeLengthSquared2D;
 }
 
-// The axes of a's own outline and a's extent along them, once per step.
-void FindOwnAxes(const RIGIDBODY2D& a, ContactShape2D& sa) {
-  if (sa.axisCount >= 0) return;
-  int count = 0;
-  for (int i = 0; i < sa.corners; ++i) {
-    VEC2 axis;
-    if (!EdgeAxis(a.localVertices, sa.corners, i, axis)) continue;
-    const Interval extent = Project(a.localVertices, sa.corners, axis);
-    sa.axes[count] = axis;
-    sa.lo[count] = extent.lo;
-    sa.hi[count] = extent.hi;
-    ++count;
-  }
-  sa.axisCount = count;
-}
 
 // The corners of an outline within the tolerance of its extreme along dir (largest dir . p),
 // reduced to the two extreme ones along the tangent: a corner, or an edge of two.
@@ -133,33 +122,6 @@ VEC2 PointOnEdge(VEC2 e0, VEC2 e1, VEC2 tangent, float s) {
   return e0 + (e1 - e0) * u;
 }
 
-// Contact pairs between a's support feature fa and b's fb (both in the same frame).
-int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, ContactPair2D out[2]) {
-  if (na == 1 && nb == 1) {
-    out[0] = {fa[0], fb[0]};
-    return 1;
-  }
-  if (na == 1) {
-    out[0] = {fa[0], PointOnEdge(fb[0], fb[1], tangent, Dot(fa[0], tangent))};
-    return 1;
-  }
-  if (nb == 1) {
-    out[0] = {PointOnEdge(fa[0], fa[1], tangent, Dot(fb[0], tangent)), fb[0]};
-    return 1;
-  }
-  // Edge against edge: clip both to the part they share along the tangent. Features are ordered
-  // along the tangent, so [0] is the low end of each.
-  const float lo = std::fmax(Dot(fa[0], tangent), Dot(fb[0], tangent));
-  const float hi = std::fmin(Dot(fa[1], tangent), Dot(fb[1], tangent));
-  if (hi - lo <= kMinEdgeOverlap2D) {  // touching at one point, or (swept) not yet side by side
-    const float s = 0.5f * (lo + hi);
-    out[0] = {PointOnEdge(fa[0], fa[1], tangent, s), PointOnEdge(fb[0], fb[1], tangent, s)};
-    return 1;
-  }
-  out[0] = {PointOnEdge(fa[0], fa[1], tangent, lo), PointOnEdge(fb[0], fb[1], tangent, lo)};
-  out[1] = {PointOnEdge(fa[0], fa[1], tangent, hi), PointOnEdge(fb[0], fb[1], tangent, hi)};
-  return 2;
-}
 
 // The impulse of one contact pair along n (pointing from b towards a). Returns nothing; applies
 // the static-friction pass itself when the contact came from an overlap.
@@ -200,6 +162,136 @@ void ContactImpulse(RIGIDBODY2D& a, RIGIDBODY2D& b, VEC2 n, float t, float mu, f
 
 }  // namespace
 
+void FindOwnAxes(const RIGIDBODY2D& a, ContactShape2D& sa) {
+  if (sa.axisCount >= 0) return;
+  int count = 0;
+  for (int i = 0; i < sa.corners; ++i) {
+    VEC2 axis;
+    if (!EdgeAxis(a.localVertices, sa.corners, i, axis)) continue;
+    const Interval extent = Project(a.localVertices, sa.corners, axis);
+    sa.axes[count] = axis;
+    sa.lo[count] = extent.lo;
+    sa.hi[count] = extent.hi;
+    ++count;
+  }
+  sa.axisCount = count;
+}
+
+int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, ContactPair2D out[2]) {
+  if (na == 1 && nb == 1) {
+    out[0] = {fa[0], fb[0]};
+    return 1;
+  }
+  if (na == 1) {
+    out[0] = {fa[0], PointOnEdge(fb[0], fb[1], tangent, Dot(fa[0], tangent))};
+    return 1;
+  }
+  if (nb == 1) {
+    out[0] = {PointOnEdge(fa[0], fa[1], tangent, Dot(fb[0], tangent)), fb[0]};
+    return 1;
+  }
+  // Edge against edge: clip both to the part they share along the tangent. Features are ordered
+  // along the tangent, so [0] is the low end of each.
+  const float lo = std::fmax(Dot(fa[0], tangent), Dot(fb[0], tangent));
+  const float hi = std::fmin(Dot(fa[1], tangent), Dot(fb[1], tangent));
+  if (hi - lo <= kMinEdgeOverlap2D) {  // touching at one point, or (swept) not yet side by side
+    const float s = 0.5f * (lo + hi);
+    out[0] = {PointOnEdge(fa[0], fa[1], tangent, s), PointOnEdge(fb[0], fb[1], tangent, s)};
+    return 1;
+  }
+  out[0] = {PointOnEdge(fa[0], fa[1], tangent, lo), PointOnEdge(fb[0], fb[1], tangent, lo)};
+  out[1] = {PointOnEdge(fa[0], fa[1], tangent, hi), PointOnEdge(fb[0], fb[1], tangent, hi)};
+  return 2;
+}
+
+void FindOwnLengths(ContactShape2D& sa) {
+  if (sa.lengthsKnown) return;
+  for (int k = 0; k < sa.axisCount; ++k) {
+    const float squared = Dot(sa.axes[k], sa.axes[k]);
+    sa.inverseLength[k] = FastInvSqrt(squared);
+    sa.length[k] = squared == 0.0f ? 0.0f : sa.inverseLength[k] * squared;  // FastLengthFromSquared
+  }
+  sa.lengthsKnown = true;
+}
+
+int PickAxis(ContactShape2D& sa, const VEC2* axes, const float* values, int axisCount, int ownAxes, bool anyImpact,
+             float& t) {
+  int best = -1;
+  t = 0.0f;
+  if (!anyImpact) FindOwnLengths(sa);
+  // b's edges come in pairs of equal length often enough (a box not turned against a) that the
+  // last length is kept for the next edge of the same squared length.
+  float lastSquared = -1.0f, lastLength = 0.0f;
+  auto length = [&](int i) {
+    if (i < ownAxes) return sa.length[i];
+    const float squared = Dot(axes[i], axes[i]);
+    if (std::bit_cast<uint32_t>(squared) != std::bit_cast<uint32_t>(lastSquared)) {
+      lastSquared = squared;
+      lastLength = FastLengthFromSquared(squared);
+    }
+    return lastLength;
+  };
+  for (int i = 0; i < axisCount; ++i) {
+    float value = values[i];
+    if (!anyImpact) value /= length(i);
+    if (anyImpact && !(value > 0.0f)) continue;
+    if (best < 0 || value > t) {
+      best = i;
+      t = value;
+    }
+  }
+  return best;
+}
+
+// The box of the corners about the origin for the body's present turn. Which of two equal
+// zeros bounds it cannot show in its uses (sums and comparisons), so four corners take it as
+// lanes.
+static void SetCornerBox(const RIGIDBODY2D& b, ContactShape2D& shape) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const int n = shape.corners;
+  const float* m = b.orientationMatrix;
+  float minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+  bool finite = true;
+#if defined(__SSE2__)
+  if (n == 4) {
+    const __m128 low = _mm_loadu_ps(&b.localVertices[0].x);
+    const __m128 high = _mm_loadu_ps(&b.localVertices[2].x);
+    const __m128 x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 wx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), x), _mm_mul_ps(_mm_set1_ps(m[2]), y));
+    const __m128 wy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), x), _mm_mul_ps(_mm_set1_ps(m[3]), y));
+    // Finite lanes are those whose difference with themselves is zero.
+    const __m128 bad = _mm_cmpneq_ps(_mm_add_ps(_mm_sub_ps(wx, wx), _mm_sub_ps(wy, wy)), _mm_setzero_ps());
+    finite = _mm_movemask_ps(bad) == 0;
+    __m128 lo = _mm_unpacklo_ps(wx, wy), hi = lo;  // x0 y0 x1 y1
+    const __m128 upper = _mm_unpackhi_ps(wx, wy);  // x2 y2 x3 y3
+    lo = _mm_min_ps(lo, upper);
+    hi = _mm_max_ps(hi, upper);
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    minX = _mm_cvtss_f32(lo);
+    minY = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 1, 1)));
+    maxX = _mm_cvtss_f32(hi);
+    maxY = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 1, 1)));
+  } else
+#endif
+  {
+    for (int i = 0; i < n; ++i) {
+      const VEC2 w = ToWorld(b, b.localVertices[i]);
+      finite = finite && std::isfinite(w.x) && std::isfinite(w.y);
+      minX = w.x < minX ? w.x : minX;
+      minY = w.y < minY ? w.y : minY;
+      maxX = w.x > maxX ? w.x : maxX;
+      maxY = w.y > maxY ? w.y : maxY;
+    }
+  }
+  if (!finite) minX = minY = -kInf, maxX = maxY = kInf;  // such a body is never apart by its box
+  shape.minX = minX;
+  shape.minY = minY;
+  shape.maxX = maxX;
+  shape.maxY = maxY;
+}
+
 ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
   ContactShape2D shape;
   SetShape(b, shape);
@@ -207,18 +299,24 @@ ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
 }
 
 void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape) {
-  shape.corners = CornerCount(b);
-  shape.hasEdge = false;
-  shape.axisCount = -1;
-  shape.lengthsKnown = false;
-  float squared = 0.0f;
-  for (int i = 0; i < shape.corners; ++i) {
-    const VEC2 p = b.localVertices[i];
-    squared = Dot(p, p) > squared ? Dot(p, p) : squared;
-    const VEC2 e = b.localVertices[NextCorner(i, shape.corners)] - p;
-    shape.hasEdge = shape.hasEdge || Dot(e, e) > kMinEdgeLengthSquared2D;
+  const int n = CornerCount(b);
+  if (n != shape.outlineCount || std::memcmp(shape.outline, b.localVertices, size_t(n) * sizeof(VEC2)) != 0) {
+    shape.outlineCount = n;
+    std::memcpy(shape.outline, b.localVertices, size_t(n) * sizeof(VEC2));
+    shape.corners = n;
+    shape.hasEdge = false;
+    shape.axisCount = -1;
+    shape.lengthsKnown = false;
+    float squared = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const VEC2 p = b.localVertices[i];
+      squared = Dot(p, p) > squared ? Dot(p, p) : squared;
+      const VEC2 e = b.localVertices[NextCorner(i, n)] - p;
+      shape.hasEdge = shape.hasEdge || Dot(e, e) > kMinEdgeLengthSquared2D;
+    }
+    shape.reach = std::sqrt(squared);
   }
-  shape.reach = std::sqrt(squared);
+  SetCornerBox(b, shape);
 }
 
 bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
@@ -228,6 +326,15 @@ bool FindContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
 
 bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
                    const ContactShape2D& sb, float dt, Contact2D& out) {
+  if (kHasQuadContact2D && sa.corners == 4 && sb.corners == 4) {
+    const int found = SearchQuadContact(a, sa, b, dt, out);
+    if (found >= 0) return found == 1;
+  }
+  return SearchGeneralContact(a, sa, b, sb, dt, out);
+}
+
+bool SearchGeneralContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b,
+                          const ContactShape2D& sb, float dt, Contact2D& out) {
   const int na = sa.corners;
   const int nb = sb.corners;
 
@@ -290,33 +397,8 @@ bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& 
   }
 
   // The axis of the latest impact, or else the one of least penetration.
-  int best = -1;
   float t = 0.0f;
-  if (!anyImpact && !sa.lengthsKnown) {
-    for (int k = 0; k < sa.axisCount; ++k) sa.length[k] = FastLengthFromSquared(Dot(sa.axes[k], sa.axes[k]));
-    sa.lengthsKnown = true;
-  }
-  // b's edges come in pairs of equal length often enough (a box not turned against a) that the
-  // last length is kept for the next edge of the same squared length.
-  float lastSquared = -1.0f, lastLength = 0.0f;
-  auto length = [&](int i) {
-    if (i < ownAxes) return sa.length[i];
-    const float squared = Dot(axes[i], axes[i]);
-    if (std::bit_cast<uint32_t>(squared) != std::bit_cast<uint32_t>(lastSquared)) {
-      lastSquared = squared;
-      lastLength = FastLengthFromSquared(squared);
-    }
-    return lastLength;
-  };
-  for (int i = 0; i < axisCount; ++i) {
-    float value = values[i];
-    if (!anyImpact) value /= length(i);
-    if (anyImpact && !(value > 0.0f)) continue;
-    if (best < 0 || value > t) {
-      best = i;
-      t = value;
-    }
-  }
+  const int best = PickAxis(sa, axes, values, axisCount, ownAxes, anyImpact, t);
   VEC2 normal = axes[best] * FastInvSqrt(Dot(axes[best], axes[best]));
   if (Dot(normal, relPos) < 0.0f) normal = -normal;  // from a towards b
 
@@ -330,14 +412,7 @@ bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& 
   const int nfb = SupportFeature(B, nb, -normal, tangent, fb);
   out.pairCount = ContactPairs(fa, nfa, fb, nfb, tangent, out.pairs);
 
-  // Back to world space, where a stands at its position after tc.
-  const VEC2 origin = a.position + a.velocity * tc;
-  for (int i = 0; i < out.pairCount; ++i) {
-    out.pairs[i].pa = origin + ToWorld(a, out.pairs[i].pa);
-    out.pairs[i].pb = origin + ToWorld(a, out.pairs[i].pb);
-  }
-  out.n = ToWorld(a, normal);
-  out.t = t;
+  FinishInWorld(a, normal, t, tc, out);
   return true;
 }
 

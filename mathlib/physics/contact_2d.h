@@ -24,23 +24,29 @@ inline constexpr float kApartMarginScale2D = 1e-3f;
 inline constexpr float kApartMarginMin2D = 1e-4f;
 
 // What the search needs of a body that only moves: its usable corner count, the radius of its
-// corners about its origin, and whether any of its edges has a length. When the body is the
-// first of a searched pair (the frame of the search), the separating axes of its own outline,
-// its extent along each and their lengths are found once and kept here.
+// corners about its origin, whether any of its edges has a length, and the box of its corners
+// for its present turn. When the body is the first of a searched pair (the frame of the search),
+// the separating axes of its own outline, its extent along each and their lengths are found once
+// and kept here. All but the box follow from the outline alone, so a shape kept from an earlier
+// step keeps them while the outline stays the same to the bit.
 struct ContactShape2D {
   int corners = 0;
   float reach = 0.0f;
+  // The box of the corners about the origin, in world axes.
+  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
   bool hasEdge = false;
   int axisCount = -1;  // -1 until the axes are found
   bool lengthsKnown = false;
+  int outlineCount = -1;  // the outline the fields were found for; -1 for none yet
+  VEC2 outline[kMaxCorners2D];
   VEC2 axes[kMaxCorners2D];
   float lo[kMaxCorners2D];
   float hi[kMaxCorners2D];
   float length[kMaxCorners2D];
+  float inverseLength[kMaxCorners2D];  // FastInvSqrt of the squared length
 };
 ContactShape2D ShapeOf(const RIGIDBODY2D& b);
-// The same into a shape kept from an earlier step (its axis arrays are not cleared, only marked
-// as not found).
+// The same into a shape kept from an earlier step.
 void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape);
 
 struct ContactPair2D {
@@ -72,6 +78,24 @@ inline bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const R
   return Dot(closest, closest) > (reach + margin) * (reach + margin);
 }
 
+// Whether the bodies' corner boxes (in world axes) stay clearly apart over the step, with the
+// same margin as the circles. Tighter than the circles for long bodies (a floor) and for bodies
+// side by side; the same reasoning makes it safe: apart boxes mean apart outlines, and then one
+// of the search's axes keeps them apart for the whole step.
+inline bool BoxesApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
+                       const ContactShape2D& sb, float dt) {
+  const float margin = (sa.reach + sb.reach) * kApartMarginScale2D + kApartMarginMin2D;
+  const VEC2 d = b.position - a.position;
+  const VEC2 s = (b.velocity - a.velocity) * dt;
+  // b's box relative to a, over its path d + u s (u in [0, 1]).
+  const float loX = d.x + sb.minX + (s.x < 0.0f ? s.x : 0.0f);
+  const float hiX = d.x + sb.maxX + (s.x > 0.0f ? s.x : 0.0f);
+  const float loY = d.y + sb.minY + (s.y < 0.0f ? s.y : 0.0f);
+  const float hiY = d.y + sb.maxY + (s.y > 0.0f ? s.y : 0.0f);
+  // Written so that a NaN anywhere answers "not apart".
+  return loX - sa.maxX > margin || sa.minX - hiX > margin || loY - sa.maxY > margin || sa.minY - hiY > margin;
+}
+
 // Whether the pair has no candidate axis at all (only then does the full search report it).
 inline bool HasNoAxis(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
                       const ContactShape2D& sb) {
@@ -85,7 +109,7 @@ inline bool MayTouch(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGID
                      const ContactShape2D& sb, float dt) {
   if (IsStatic(a) && IsStatic(b)) return false;
   if (sa.corners == 0 || sb.corners == 0) return false;  // nothing to touch
-  return !ClearlyApart(a, sa, b, sb, dt) || HasNoAxis(a, sa, b, sb);
+  return !(BoxesApart(a, sa, b, sb, dt) || ClearlyApart(a, sa, b, sb, dt)) || HasNoAxis(a, sa, b, sb);
 }
 
 // The contact between a and b within dt, if any; the bodies are not changed. A pair with no

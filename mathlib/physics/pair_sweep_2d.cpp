@@ -21,6 +21,9 @@ constexpr float kFatShare = 0.1875f;
 // Boxes more than this many times as wide as the average one (a floor, a wall) are not swept;
 // they are paired with every body.
 constexpr float kWideFactor = 8.0f;
+// A fat box whose width plus height is more than this many times what the body now needs is
+// loose.
+constexpr float kLooseFactor = 1.5f;
 // How many moved boxes are searched one by one before they go back into the sorted ones.
 constexpr size_t kMovedLimit = 32;
 
@@ -50,13 +53,20 @@ SweepBox2D Fatten(const SweepBox2D& b, VEC2 step) {
 SweepBox2D PairSweep2D::PathBox(const RIGIDBODY2D& body, size_t k) const {
   const VEC2 p = body.position;
   const VEC2 q = p + body.velocity * dt_;
+  const SweepBox2D& corners = corners_[k];
   const float size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
   // The body's half of the pair margin of the search, and the rounding room.
-  const float r = reach_[k] * (1.0f + kApartMarginScale2D) + 0.5f * kApartMarginMin2D +
+  const float r = reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
                   kRoundingRoom * (reach_[k] + size + kApartMarginMin2D);
-  const SweepBox2D box{std::min(p.x, q.x) - r, std::min(p.y, q.y) - r, std::max(p.x, q.x) + r,
-                       std::max(p.y, q.y) + r};
+  const SweepBox2D box{std::min(p.x, q.x) + corners.minX - r, std::min(p.y, q.y) + corners.minY - r,
+                       std::max(p.x, q.x) + corners.maxX + r, std::max(p.y, q.y) + corners.maxY + r};
   return Finite(box) ? box : kEverywhere;
+}
+
+SweepBox2D PairSweep2D::FatBox(const RIGIDBODY2D& body, size_t k) const {
+  // Static bodies never move, so their box needs no room to move in (a floor's would be huge).
+  const SweepBox2D path = PathBox(body, k);
+  return static_[k] ? path : Fatten(path, body.velocity * dt_);
 }
 
 void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const ContactShape2D> shapes, float dt) {
@@ -64,6 +74,7 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   dt_ = dt;
   exhaustive_ = false;
   reach_.resize(n);
+  corners_.resize(n);
   static_.resize(n);
   active_.resize(n);
   wideBody_.assign(n, 0);
@@ -82,9 +93,10 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   for (size_t k = 0; k < n; ++k) {
     static_[k] = IsStatic(bodies[k]);
     reach_[k] = shapes[k].reach;
+    corners_[k] = {shapes[k].minX, shapes[k].minY, shapes[k].maxX, shapes[k].maxY};
     active_[k] = shapes[k].corners > 0;  // a body without corners touches nothing
     if (!active_[k]) continue;
-    fat_[k] = Fatten(PathBox(bodies[k], k), bodies[k].velocity * dt);
+    fat_[k] = FatBox(bodies[k], k);
     sorted_.push_back({fat_[k], int32_t(k)});
     widthSum += std::fmin(fat_[k].maxX - fat_[k].minX, 1e30f);
     // Two bodies without an edge are tested whatever their distance: with no relative speed
@@ -171,12 +183,25 @@ bool PairSweep2D::Resume(std::span<const RIGIDBODY2D> bodies, std::span<const Co
     if (static_[k] != IsStatic(bodies[k]) || active_[k] != active || edgeless_[k] != (active && !shapes[k].hasEdge))
       return false;
     reach_[k] = shapes[k].reach;
+    corners_[k] = {shapes[k].minX, shapes[k].minY, shapes[k].maxX, shapes[k].maxY};
   }
   escaped_.clear();
+  size_t loose = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (active_[k] && !Inside(PathBox(bodies[k], k), fat_[k])) escaped_.push_back(int32_t(k));
+    if (!active_[k]) continue;
+    const SweepBox2D path = PathBox(bodies[k], k);
+    if (!Inside(path, fat_[k])) {
+      escaped_.push_back(int32_t(k));
+    } else if (Finite(fat_[k])) {
+      // A box fattened for a fast fall stays around a body that has come to rest, with pairs
+      // that can no longer touch: when many are far larger than they now need be, sweep afresh.
+      const SweepBox2D need = static_[k] ? path : Fatten(path, bodies[k].velocity * dt);
+      loose += (fat_[k].maxX - fat_[k].minX) + (fat_[k].maxY - fat_[k].minY) >
+               kLooseFactor * ((need.maxX - need.minX) + (need.maxY - need.minY));
+    }
   }
-  if (escaped_.size() > n / 8 + 1) return false;  // much has moved: a new sweep is cheaper
+  // Much has moved, or many boxes have grown loose: a new sweep is cheaper.
+  if (escaped_.size() > n / 8 + 1 || loose > n / 4 + 1) return false;
   for (int32_t k : escaped_) Refit(bodies, k, 0);  // every pair is still to come
   return !exhaustive_;
 }
@@ -252,7 +277,7 @@ void PairSweep2D::Resort() {
 void PairSweep2D::Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done) {
   const SweepBox2D path = PathBox(bodies[size_t(k)], size_t(k));
   if (Inside(path, fat_[size_t(k)])) return;
-  const SweepBox2D fat = Fatten(path, bodies[size_t(k)].velocity * dt_);
+  const SweepBox2D fat = FatBox(bodies[size_t(k)], size_t(k));
   fat_[size_t(k)] = fat;
   try {
     if (!wideBody_[size_t(k)] && !moved_[size_t(k)]) {

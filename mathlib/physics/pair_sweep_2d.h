@@ -82,6 +82,8 @@ class PairSweep2D {
   static uint64_t Key(int32_t i, int32_t j) { return (uint64_t(uint32_t(i)) << 32) | uint32_t(j); }
   // The box around the path of body k as it stands now.
   SweepBox2D PathBox(const RIGIDBODY2D& body, size_t k) const;
+  // The fat box of body k as it stands now: its path box with room to move in.
+  SweepBox2D FatBox(const RIGIDBODY2D& body, size_t k) const;
   // Body k has moved: when its path leaves its fat box, a new fat box, and the pairs after
   // `done` that it may now reach.
   void Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done);
@@ -97,6 +99,7 @@ class PairSweep2D {
   bool resumable_ = false;         // the rows and fat boxes hold for the bodies after Settle
   size_t builtPairs_ = 0;          // the rows' size at the last Build
   std::vector<float> reach_;       // per body, its corners' radius
+  std::vector<SweepBox2D> corners_; // per body, the box of its corners about its origin
   std::vector<uint8_t> static_;    // per body
   std::vector<uint8_t> active_;    // per body: has corners, so it can touch something
   std::vector<uint8_t> wideBody_;  // per body: kept in wide_ rather than sorted_

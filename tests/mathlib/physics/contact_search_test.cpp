@@ -13,6 +13,8 @@
 #include "ZarnMathLIB.h"
 #include "core/fast_math.h"
 #include "physics/contact_2d.h"
+#include "physics/contact_parts_2d.h"
+#include "physics/quad_contact_2d.h"
 
 namespace zarn::physics {
 namespace {
@@ -246,6 +248,91 @@ TEST(ContactSearch2D, FindsWhatThePlainDefinitionFinds) {
   // The cases must reach every part of the search: resting overlaps and swept impacts alike.
   EXPECT_GT(hits, 5000);
   EXPECT_GT(impacts, 200);
+}
+
+// A four-corner body: boxes of every proportion, stacked on a grid or anywhere, turned by
+// quarter turns or anyhow; outlines folded flat or with repeated corners; corners on the axes
+// (projections of zero); and now and then a NaN.
+RIGIDBODY2D RandomQuad(std::mt19937& rng) {
+  auto U = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() % 1000001) / 1000000.0f; };
+  RIGIDBODY2D b{};
+  VEC2 p{U(-2, 2), U(-2, 2)};
+  if (rng() % 2) p = {float(int(rng() % 9) - 4) * 0.25f, float(int(rng() % 9) - 4) * 0.25f};
+  const float density = rng() % 6 == 0 ? 0.0f : U(0.1f, 4);
+  switch (rng() % 5) {
+    case 0:
+      ZarnRigidBody2D2_InitBox(&b, 1, 1, density, &p);
+      break;
+    case 1:
+      ZarnRigidBody2D2_InitBox(&b, U(0.05f, 6), U(0.05f, 6), density, &p);
+      break;
+    case 2: {  // a convex quad around its origin, or one folded flat
+      VEC2 c[4] = {{-U(0.1f, 1), -U(0.1f, 1)}, {U(0.1f, 1), -U(0.1f, 1)}, {U(0.1f, 1), U(0.1f, 1)}, {-U(0.1f, 1), U(0.1f, 1)}};
+      if (rng() % 4 == 0) c[2] = c[1];
+      if (rng() % 6 == 0) c[1] = c[3] = {0, 0};
+      ZarnRigidBody2D2_Init(&b, &p, density, c, 4);
+      break;
+    }
+    case 3: {  // corners on the axes: projections of exactly zero
+      VEC2 c[4] = {{0, -0.5f}, {0.5f, 0}, {0, 0.5f}, {-0.5f, 0}};
+      ZarnRigidBody2D2_Init(&b, &p, density, c, 4);
+      break;
+    }
+    default:
+      ZarnRigidBody2D2_InitBox(&b, U(0.5f, 2), 1, density, &p);
+      break;
+  }
+  const float quarter = 1.5707963f;
+  const int turn = int(rng() % 4);
+  ZarnRigidBody2D2_Orientation(&b, turn == 0 ? 0.0f : (turn == 1 ? quarter * float(rng() % 4) : U(-7, 7)));
+  if (rng() % 3) b.velocity = {U(-10, 10), U(-10, 10)};
+  if (rng() % 5 == 0) b.velocity = {0, U(-0.3f, 0)};
+  b.angularSpeed = U(-5, 5);
+  if (rng() % 200 == 0) b.localVertices[rng() % 4].x = std::nanf("");
+  if (rng() % 200 == 0) b.velocity.y = std::nanf("");
+  return b;
+}
+
+// The four-lane search must give the general search's answer to the bit whenever it answers,
+// and leave to it only the pairs it cannot take.
+TEST(ContactSearch2D, FourCornerPairsFindWhatTheGeneralSearchFinds) {
+  if (!kHasQuadContact2D) GTEST_SKIP() << "no four-lane search on this processor";
+  std::mt19937 rng(777);
+  int answered = 0, hits = 0, impacts = 0, declined = 0;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 100000; ++i) {
+    const RIGIDBODY2D a = RandomQuad(rng);
+    const RIGIDBODY2D b = RandomQuad(rng);
+    const float dt = rng() % 4 == 0 ? 0.25f : 1.0f / 60;
+    ContactShape2D sa = ShapeOf(a), sa2 = ShapeOf(a);
+    const ContactShape2D sb = ShapeOf(b);
+    if (!MayTouch(a, sa, b, sb, dt)) continue;
+    Contact2D want, got;
+    const bool wantHit = SearchGeneralContact(a, sa2, b, sb, dt, want);
+    const int found = SearchQuadContact(a, sa, b, dt, got);
+    if (found < 0) {
+      ++declined;
+      continue;
+    }
+    ++answered;
+    ASSERT_EQ(found == 1, wantHit) << "pair " << i;
+    if (!wantHit) continue;
+    ++hits;
+    impacts += want.t > 0.0f;
+    EXPECT_TRUE(SameBits(got.t, want.t)) << "pair " << i << " t " << got.t << " vs " << want.t;
+    EXPECT_TRUE(SameBits(got.n, want.n)) << "pair " << i;
+    ASSERT_EQ(got.pairCount, want.pairCount) << "pair " << i;
+    for (int k = 0; k < want.pairCount; ++k) {
+      EXPECT_TRUE(SameBits(got.pairs[k].pa, want.pairs[k].pa) && SameBits(got.pairs[k].pb, want.pairs[k].pb))
+          << "pair " << i << " contact point " << k;
+    }
+    if (HasFailure()) break;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(hits, 10000);
+  EXPECT_GT(impacts, 500);
+  EXPECT_GT(declined, 100);  // zeros, NaNs and flat outlines reach the general search
+  EXPECT_GT(answered, 20000);
 }
 
 }  // namespace

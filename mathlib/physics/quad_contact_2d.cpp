@@ -1,0 +1,302 @@
+// The contact search for two four-corner outlines (boxes: most of a world), four lanes at a time.
+// It computes every value the general search computes, with the same operations on the same
+// operands (products and sums are taken in the same order and never fused), so its contacts are
+// the general search's to the bit; lanes replace loops only where the order of a loop cannot
+// show. Minimum and maximum are the exception: over a zero or a NaN their result depends on the
+// order they are taken in, so a pair whose projections meet one is left to the general search.
+#include "physics/quad_contact_2d.h"
+
+#if defined(__SSE2__)
+
+#include <emmintrin.h>
+
+#include <cmath>
+
+#include "core/fast_math.h"
+#include "physics/contact_parts_2d.h"
+
+namespace zarn::physics {
+namespace {
+
+struct Quad {
+  __m128 x, y;
+};
+
+// Four points (the corners of an outline, or four axes) as lanes.
+[[gnu::always_inline]] inline Quad LoadCorners(const VEC2* pts) {
+  const __m128 low = _mm_loadu_ps(&pts[0].x);   // x0 y0 x1 y1
+  const __m128 high = _mm_loadu_ps(&pts[2].x);  // x2 y2 x3 y3
+  return {_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+
+// m0 x + m2 y and m1 x + m3 y: ToWorld (m, m + 1, m + 2, m + 3 as given) or ToLocal (m0, m2,
+// m1, m3 given as m[0], m[1], m[2], m[3]).
+[[gnu::always_inline]] inline Quad Turn(Quad p, float xx, float xy, float yx, float yy) {
+  return {_mm_add_ps(_mm_mul_ps(_mm_set1_ps(xx), p.x), _mm_mul_ps(_mm_set1_ps(xy), p.y)),
+          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(yx), p.x), _mm_mul_ps(_mm_set1_ps(yy), p.y))};
+}
+
+template <int Lane>
+__m128 Broadcast(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// Lanes equal to zero or NaN.
+__m128 Special(__m128 v) { return _mm_or_ps(_mm_cmpunord_ps(v, v), _mm_cmpeq_ps(v, _mm_setzero_ps())); }
+
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+struct Spans {
+  __m128 lo, hi;
+  __m128 special;  // lanes where a projection met a zero or a NaN
+};
+
+// The projections of four corners onto four axes (one axis per lane): corner by corner, the
+// minimum and maximum per lane.
+[[gnu::always_inline]] inline Spans ProjectOnAxes(Quad corners, __m128 axX, __m128 axY) {
+  const __m128 d0 = _mm_add_ps(_mm_mul_ps(Broadcast<0>(corners.x), axX), _mm_mul_ps(Broadcast<0>(corners.y), axY));
+  const __m128 d1 = _mm_add_ps(_mm_mul_ps(Broadcast<1>(corners.x), axX), _mm_mul_ps(Broadcast<1>(corners.y), axY));
+  const __m128 d2 = _mm_add_ps(_mm_mul_ps(Broadcast<2>(corners.x), axX), _mm_mul_ps(Broadcast<2>(corners.y), axY));
+  const __m128 d3 = _mm_add_ps(_mm_mul_ps(Broadcast<3>(corners.x), axX), _mm_mul_ps(Broadcast<3>(corners.y), axY));
+  const __m128 special = _mm_or_ps(_mm_or_ps(Special(d0), Special(d1)), _mm_or_ps(Special(d2), Special(d3)));
+  return {_mm_min_ps(_mm_min_ps(d0, d1), _mm_min_ps(d2, d3)), _mm_max_ps(_mm_max_ps(d0, d1), _mm_max_ps(d2, d3)),
+          special};
+}
+
+// The projection of four corners onto one axis.
+[[gnu::always_inline]] inline bool ProjectOnAxis(Quad corners, VEC2 axis, float& lo, float& hi) {
+  const __m128 d =
+      _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(axis.x)), _mm_mul_ps(corners.y, _mm_set1_ps(axis.y)));
+  if (_mm_movemask_ps(Special(d)) != 0) return false;
+  __m128 l = _mm_min_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
+  __m128 h = _mm_max_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
+  l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 3, 2)));
+  h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
+  lo = _mm_cvtss_f32(l);
+  hi = _mm_cvtss_f32(h);
+  return true;
+}
+
+// The separating-axis test of the search on four axes at once: per lane, whether the axis keeps
+// the pair apart for the whole step (reject), else its value (the smaller penetration, or the
+// time of impact) and whether that is an impact.
+struct AxisTests {
+  __m128 reject, value, impact;
+};
+
+[[gnu::always_inline]] inline AxisTests TestAxes(__m128 paLo, __m128 paHi, __m128 pbLo, __m128 pbHi, __m128 axX, __m128 axY, VEC2 relVel,
+                   float dt) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 d0 = _mm_sub_ps(paLo, pbHi);
+  const __m128 d1 = _mm_sub_ps(pbLo, paHi);
+  const __m128 overlap = _mm_and_ps(_mm_cmple_ps(d0, zero), _mm_cmple_ps(d1, zero));
+  const __m128 penetration = Select(_mm_cmpgt_ps(d0, d1), d0, d1);
+  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(relVel.x), axX), _mm_mul_ps(_mm_set1_ps(relVel.y), axY));
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  const __m128 slow = _mm_cmplt_ps(_mm_andnot_ps(sign, v), _mm_set1_ps(kMinClosingSpeed2D));
+  const __m128 t0 = _mm_div_ps(_mm_xor_ps(d0, sign), v);
+  const __m128 t1 = _mm_div_ps(d1, v);
+  const __m128 swap = _mm_cmpgt_ps(t0, t1);
+  const __m128 first = Select(swap, t1, t0);
+  const __m128 second = Select(swap, t0, t1);
+  const __m128 time = Select(_mm_cmpgt_ps(first, zero), first, second);
+  const __m128 inStep = _mm_and_ps(_mm_cmpge_ps(time, zero), _mm_cmple_ps(time, _mm_set1_ps(dt)));
+  return {_mm_andnot_ps(overlap, _mm_or_ps(slow, _mm_andnot_ps(inStep, _mm_castsi128_ps(_mm_set1_epi32(-1))))),
+          Select(overlap, penetration, time), _mm_andnot_ps(overlap, _mm_cmpgt_ps(time, zero))};
+}
+
+// The support feature of four corners along dir, as the general search finds it: the corners
+// within the tolerance of the extreme, reduced to the lowest and highest along the tangent
+// (whose tangent coordinates go to at[]).
+[[gnu::always_inline]] inline int QuadSupport(Quad corners, VEC2 dir, VEC2 tangent, VEC2 out[2], float at[2]) {
+  alignas(16) float xs[4], ys[4], along[4], across[4];
+  _mm_store_ps(xs, corners.x);
+  _mm_store_ps(ys, corners.y);
+  _mm_store_ps(along,
+               _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(dir.x)), _mm_mul_ps(corners.y, _mm_set1_ps(dir.y))));
+  _mm_store_ps(across, _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(tangent.x)),
+                                  _mm_mul_ps(corners.y, _mm_set1_ps(tangent.y))));
+  float best = along[0];
+  for (int i = 1; i < 4; ++i) best = along[i] > best ? along[i] : best;
+  int lo = -1, hi = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (along[i] < best - kSupportTolerance2D) continue;
+    if (lo < 0 || across[i] < across[lo]) lo = i;
+    if (hi < 0 || across[i] > across[hi]) hi = i;
+  }
+  out[0] = {xs[lo], ys[lo]};
+  out[1] = {xs[hi], ys[hi]};
+  at[0] = across[lo];
+  at[1] = across[hi];
+  return (lo == hi || across[hi] == across[lo]) ? 1 : 2;
+}
+
+// The point of edge e0-e1 at tangent coordinate s, kept within the edge; s0 and s1 are the
+// ends' coordinates.
+[[gnu::always_inline]] inline VEC2 PointAt(VEC2 e0, VEC2 e1, float s0, float s1, float s) {
+  if (s1 == s0) return e0;
+  float u = (s - s0) / (s1 - s0);
+  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+  return e0 + (e1 - e0) * u;
+}
+
+// ContactPairs with the features' tangent coordinates known.
+int QuadPairs(const VEC2 fa[2], const float sa[2], int na, const VEC2 fb[2], const float sb[2], int nb,
+              ContactPair2D out[2]) {
+  if (na == 1 && nb == 1) {
+    out[0] = {fa[0], fb[0]};
+    return 1;
+  }
+  if (na == 1) {
+    out[0] = {fa[0], PointAt(fb[0], fb[1], sb[0], sb[1], sa[0])};
+    return 1;
+  }
+  if (nb == 1) {
+    out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], sb[0]), fb[0]};
+    return 1;
+  }
+  const float lo = std::fmax(sa[0], sb[0]);
+  const float hi = std::fmin(sa[1], sb[1]);
+  if (hi - lo <= kMinEdgeOverlap2D) {
+    const float s = 0.5f * (lo + hi);
+    out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], s), PointAt(fb[0], fb[1], sb[0], sb[1], s)};
+    return 1;
+  }
+  out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], lo), PointAt(fb[0], fb[1], sb[0], sb[1], lo)};
+  out[1] = {PointAt(fa[0], fa[1], sa[0], sa[1], hi), PointAt(fb[0], fb[1], sb[0], sb[1], hi)};
+  return 2;
+}
+
+}  // namespace
+
+int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
+  FindOwnAxes(a, sa);
+  if (sa.axisCount != 4) return -1;  // a flat or folded outline: the general search
+
+  // Everything in a's frame, as the general search has it.
+  const VEC2 relPos = ToLocal(a, b.position - a.position);
+  const VEC2 relVel = ToLocal(a, a.velocity - b.velocity);
+  const float* ma = a.orientationMatrix;
+  const float* mb = b.orientationMatrix;
+  const Quad A = LoadCorners(a.localVertices);
+  Quad B = Turn(Turn(LoadCorners(b.localVertices), mb[0], mb[2], mb[1], mb[3]), ma[0], ma[1], ma[2], ma[3]);
+  B = {_mm_add_ps(B.x, _mm_set1_ps(relPos.x)), _mm_add_ps(B.y, _mm_set1_ps(relPos.y))};
+
+  // a's own axes, kept with a's extent along them.
+  const Quad ownAxes = LoadCorners(sa.axes);
+  const __m128 ownAxX = ownAxes.x, ownAxY = ownAxes.y;
+  const Spans bOnOwn = ProjectOnAxes(B, ownAxX, ownAxY);
+
+  // b's edges: the perpendicular of corner i to corner i + 1; edges too short have no axis.
+  const Quad next{_mm_shuffle_ps(B.x, B.x, _MM_SHUFFLE(0, 3, 2, 1)), _mm_shuffle_ps(B.y, B.y, _MM_SHUFFLE(0, 3, 2, 1))};
+  const __m128 edgeAxX = _mm_xor_ps(_mm_sub_ps(next.y, B.y), _mm_set1_ps(-0.0f));
+  const __m128 edgeAxY = _mm_sub_ps(next.x, B.x);
+  const __m128 edgeSquared = _mm_add_ps(_mm_mul_ps(edgeAxX, edgeAxX), _mm_mul_ps(edgeAxY, edgeAxY));
+  const int edgeMask = _mm_movemask_ps(_mm_cmpgt_ps(edgeSquared, _mm_set1_ps(kMinEdgeLengthSquared2D)));
+  const Spans aOnEdges = ProjectOnAxes(A, edgeAxX, edgeAxY);
+  const Spans bOnEdges = ProjectOnAxes(B, edgeAxX, edgeAxY);
+  if (_mm_movemask_ps(bOnOwn.special) != 0 ||
+      (_mm_movemask_ps(_mm_or_ps(aOnEdges.special, bOnEdges.special)) & edgeMask) != 0)
+    return -1;
+
+  const AxisTests own = TestAxes(_mm_loadu_ps(sa.lo), _mm_loadu_ps(sa.hi), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
+                                 relVel, dt);
+  const AxisTests edges = TestAxes(aOnEdges.lo, aOnEdges.hi, bOnEdges.lo, bOnEdges.hi, edgeAxX, edgeAxY, relVel, dt);
+  // Which axis rejects first cannot show: any rejection is "no contact".
+  if (_mm_movemask_ps(own.reject) != 0 || (_mm_movemask_ps(edges.reject) & edgeMask) != 0) return 0;
+
+  // The candidate axes in the general search's order: a's, b's edges, the relative velocity's
+  // normal; with their values and, when no axis gives an impact (the values are penetrations),
+  // their lengths.
+  VEC2 axes[9];
+  float values[9];
+  float squares[9];
+  alignas(16) float lanes[5][4];
+  _mm_store_ps(lanes[0], own.value);
+  _mm_store_ps(lanes[1], edges.value);
+  _mm_store_ps(lanes[2], edgeAxX);
+  _mm_store_ps(lanes[3], edgeAxY);
+  _mm_store_ps(lanes[4], edgeSquared);
+  bool anyImpact = (_mm_movemask_ps(own.impact) | (_mm_movemask_ps(edges.impact) & edgeMask)) != 0;
+  int axisCount = 4;
+  for (int k = 0; k < 4; ++k) {
+    axes[k] = sa.axes[k];
+    values[k] = lanes[0][k];
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!(edgeMask & (1 << i))) continue;
+    axes[axisCount] = {lanes[2][i], lanes[3][i]};
+    values[axisCount] = lanes[1][i];
+    squares[axisCount++] = lanes[4][i];
+  }
+  if (Dot(relVel, relVel) > kSweptAxisSpeedSquared2D) {
+    const VEC2 axis{-relVel.y, relVel.x};
+    float paLo, paHi, pbLo, pbHi;
+    if (!ProjectOnAxis(A, axis, paLo, paHi) || !ProjectOnAxis(B, axis, pbLo, pbHi)) return -1;
+    const AxisTests swept = TestAxes(_mm_set1_ps(paLo), _mm_set1_ps(paHi), _mm_set1_ps(pbLo), _mm_set1_ps(pbHi),
+                                     _mm_set1_ps(axis.x), _mm_set1_ps(axis.y), relVel, dt);
+    if (_mm_movemask_ps(swept.reject) & 1) return 0;
+    axes[axisCount] = axis;
+    values[axisCount] = _mm_cvtss_f32(swept.value);
+    squares[axisCount++] = Dot(axis, axis);
+    anyImpact = anyImpact || (_mm_movemask_ps(swept.impact) & 1) != 0;
+  }
+
+  // The axis of the latest impact, or else the one of least penetration over its length.
+  int best = -1;
+  float t = 0.0f;
+  float inverse = 0.0f;  // FastInvSqrt of the best axis's squared length, when known
+  if (anyImpact) {
+    for (int i = 0; i < axisCount; ++i) {
+      if (values[i] > 0.0f && (best < 0 || values[i] > t)) {
+        best = i;
+        t = values[i];
+      }
+    }
+    inverse = FastInvSqrt(Dot(axes[best], axes[best]));
+  } else {
+    FindOwnLengths(sa);
+    float inverses[9];
+    for (int k = 0; k < 4; ++k) {
+      inverses[k] = sa.inverseLength[k];
+      values[k] = values[k] / sa.length[k];
+    }
+    // Edges of equal length (a box turned with a) share their root.
+    float lastSquare = -1.0f, lastInverse = 0.0f;
+    for (int i = 4; i < axisCount; ++i) {
+      if (!(squares[i] == lastSquare)) {
+        lastSquare = squares[i];
+        lastInverse = FastInvSqrt(squares[i]);
+      }
+      inverses[i] = lastInverse;
+      values[i] = values[i] / (squares[i] == 0.0f ? 0.0f : inverses[i] * squares[i]);
+    }
+    for (int i = 0; i < axisCount; ++i) {
+      if (best < 0 || values[i] > t) {
+        best = i;
+        t = values[i];
+      }
+    }
+    inverse = inverses[best];
+  }
+  VEC2 normal = axes[best] * inverse;
+  if (Dot(normal, relPos) < 0.0f) normal = -normal;  // from a towards b
+
+  // Support features at the moment of contact: b moves against a by -relVel until then.
+  const float tc = t > 0.0f ? t : 0.0f;
+  const VEC2 shift = relVel * -tc;
+  B = {_mm_add_ps(B.x, _mm_set1_ps(shift.x)), _mm_add_ps(B.y, _mm_set1_ps(shift.y))};
+  const VEC2 tangent{-normal.y, normal.x};
+  VEC2 fa[2], fb[2];
+  float atA[2], atB[2];
+  const int nfa = QuadSupport(A, normal, tangent, fa, atA);
+  const int nfb = QuadSupport(B, -normal, tangent, fb, atB);
+  out.pairCount = QuadPairs(fa, atA, nfa, fb, atB, nfb, out.pairs);
+
+  FinishInWorld(a, normal, t, tc, out);
+  return 1;
+}
+
+}  // namespace zarn::physics
+
+#endif
