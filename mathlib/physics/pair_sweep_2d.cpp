@@ -5,6 +5,10 @@
 #include <functional>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarn::physics {
 namespace {
 
@@ -24,6 +28,8 @@ constexpr float kWideFactor = 8.0f;
 // A fat box whose width plus height is more than this many times what the body now needs is
 // loose.
 constexpr float kLooseFactor = 1.5f;
+// Every how many resumed steps loose boxes are counted.
+constexpr unsigned kLooseCheckEvery = 8;
 // How many moved boxes are searched one by one before they go back into the sorted ones.
 constexpr size_t kMovedLimit = 32;
 
@@ -54,13 +60,32 @@ SweepBox2D PairSweep2D::PathBox(const RIGIDBODY2D& body, size_t k) const {
   const VEC2 p = body.position;
   const VEC2 q = p + body.velocity * dt_;
   const SweepBox2D& corners = corners_[k];
+#if defined(__SSE2__)
+  // Lanes (x, y, x, y): the low corner in the first two, the high one in the last two. A
+  // little faster than the plain form below, which it matches.
+  const __m128 pp = _mm_set_ps(p.y, p.x, p.y, p.x);
+  const __m128 qq = _mm_set_ps(q.y, q.x, q.y, q.x);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  __m128 size = _mm_max_ps(_mm_andnot_ps(sign, pp), _mm_andnot_ps(sign, qq));
+  size = _mm_max_ps(size, _mm_shuffle_ps(size, size, _MM_SHUFFLE(2, 3, 0, 1)));
+  const float r = reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
+                  kRoundingRoom * (reach_[k] + _mm_cvtss_f32(size) + kApartMarginMin2D);
+  const __m128 low = _mm_min_ps(qq, pp), high = _mm_max_ps(qq, pp);
+  const __m128 ends = _mm_shuffle_ps(low, high, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m128 room = _mm_set_ps(r, r, -r, -r);
+  const __m128 lanes = _mm_add_ps(_mm_add_ps(ends, _mm_loadu_ps(&corners.minX)), room);
+  if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_sub_ps(lanes, lanes), _mm_setzero_ps())) != 0) return kEverywhere;
+  SweepBox2D box;
+  _mm_storeu_ps(&box.minX, lanes);
+  return box;
+#else
   const float size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
-  // The body's half of the pair margin of the search, and the rounding room.
   const float r = reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
                   kRoundingRoom * (reach_[k] + size + kApartMarginMin2D);
   const SweepBox2D box{std::min(p.x, q.x) + corners.minX - r, std::min(p.y, q.y) + corners.minY - r,
                        std::max(p.x, q.x) + corners.maxX + r, std::max(p.y, q.y) + corners.maxY + r};
   return Finite(box) ? box : kEverywhere;
+#endif
 }
 
 SweepBox2D PairSweep2D::FatBox(const RIGIDBODY2D& body, size_t k) const {
@@ -187,12 +212,14 @@ bool PairSweep2D::Resume(std::span<const RIGIDBODY2D> bodies, std::span<const Co
   }
   escaped_.clear();
   size_t loose = 0;
+  // Boxes grow loose slowly: looking every few steps is enough.
+  const bool looseCheck = ++resumes_ % kLooseCheckEvery == 0;
   for (size_t k = 0; k < n; ++k) {
     if (!active_[k]) continue;
     const SweepBox2D path = PathBox(bodies[k], k);
     if (!Inside(path, fat_[k])) {
       escaped_.push_back(int32_t(k));
-    } else if (Finite(fat_[k])) {
+    } else if (looseCheck && Finite(fat_[k])) {
       // A box fattened for a fast fall stays around a body that has come to rest, with pairs
       // that can no longer touch: when many are far larger than they now need be, sweep afresh.
       const SweepBox2D need = static_[k] ? path : Fatten(path, bodies[k].velocity * dt);

@@ -98,6 +98,7 @@ class PairSweep2D {
   bool exhaustive_ = false;
   bool resumable_ = false;         // the rows and fat boxes hold for the bodies after Settle
   size_t builtPairs_ = 0;          // the rows' size at the last Build
+  unsigned resumes_ = 0;           // steps resumed, for the occasional loose-box count
   std::vector<float> reach_;       // per body, its corners' radius
   std::vector<SweepBox2D> corners_; // per body, the box of its corners about its origin
   std::vector<uint8_t> static_;    // per body

@@ -141,7 +141,7 @@ struct AxisTests {
 }
 
 // ContactPairs with the features' tangent coordinates known.
-int QuadPairs(const VEC2 fa[2], const float sa[2], int na, const VEC2 fb[2], const float sb[2], int nb,
+[[gnu::always_inline]] inline int QuadPairs(const VEC2 fa[2], const float sa[2], int na, const VEC2 fb[2], const float sb[2], int nb,
               ContactPair2D out[2]) {
   if (na == 1 && nb == 1) {
     out[0] = {fa[0], fb[0]};
@@ -169,7 +169,9 @@ int QuadPairs(const VEC2 fa[2], const float sa[2], int na, const VEC2 fb[2], con
 
 }  // namespace
 
-int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
+// Built twice: where the processor has AVX its three-operand forms spare the register copies that
+// two-operand SSE needs (the same operations, so the same results; no fused forms are enabled).
+[[gnu::target_clones("avx", "default")]] int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
   FindOwnAxes(a, sa);
   if (sa.axisCount != 4) return -1;  // a flat or folded outline: the general search
 
