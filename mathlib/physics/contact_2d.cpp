@@ -175,6 +175,14 @@ void FindOwnAxes(const RIGIDBODY2D& a, ContactShape2D& sa) {
     ++count;
   }
   sa.axisCount = count;
+  if (count == 4) {
+    for (int k = 0; k < 4; ++k) {
+      sa.quad[0][k] = sa.axes[k].x;
+      sa.quad[1][k] = sa.axes[k].y;
+      sa.quad[2][k] = sa.lo[k];
+      sa.quad[3][k] = sa.hi[k];
+    }
+  }
 }
 
 int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, ContactPair2D out[2]) {
@@ -210,6 +218,10 @@ void FindOwnLengths(ContactShape2D& sa) {
     const float squared = Dot(sa.axes[k], sa.axes[k]);
     sa.inverseLength[k] = FastInvSqrt(squared);
     sa.length[k] = squared == 0.0f ? 0.0f : sa.inverseLength[k] * squared;  // FastLengthFromSquared
+    if (sa.axisCount == 4) {
+      sa.quad[4][k] = sa.length[k];
+      sa.quad[5][k] = sa.inverseLength[k];
+    }
   }
   sa.lengthsKnown = true;
 }

@@ -38,12 +38,15 @@ struct ContactShape2D {
   int axisCount = -1;  // -1 until the axes are found
   bool lengthsKnown = false;
   int outlineCount = -1;  // the outline the fields were found for; -1 for none yet
-  VEC2 outline[kMaxCorners2D];
+  // The four axes of a four-corner outline as lanes, beside the header, for the four-lane
+  // search: x, y, lo, hi, and (once lengthsKnown) length and inverse length.
+  alignas(16) float quad[6][4];
   VEC2 axes[kMaxCorners2D];
   float lo[kMaxCorners2D];
   float hi[kMaxCorners2D];
   float length[kMaxCorners2D];
   float inverseLength[kMaxCorners2D];  // FastInvSqrt of the squared length
+  VEC2 outline[kMaxCorners2D];
 };
 ContactShape2D ShapeOf(const RIGIDBODY2D& b);
 // The same into a shape kept from an earlier step.

@@ -88,6 +88,16 @@ SweepBox2D PairSweep2D::PathBox(const RIGIDBODY2D& body, size_t k) const {
 #endif
 }
 
+float PairSweep2D::RoomFor(size_t k) const {
+  // The path box's room (PathBox's r) for a body whose box lies anywhere inside its fat box:
+  // its origin is then within the fat box widened by its reach, whatever its turn.
+  const SweepBox2D& f = fat_[k];
+  const float size =
+      std::max(std::max(std::fabs(f.minX), std::fabs(f.maxX)), std::max(std::fabs(f.minY), std::fabs(f.maxY))) + reach_[k];
+  return reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
+         kRoundingRoom * (reach_[k] + size + kApartMarginMin2D);
+}
+
 SweepBox2D PairSweep2D::FatBox(const RIGIDBODY2D& body, size_t k) const {
   // Static bodies never move, so their box needs no room to move in (a floor's would be huge).
   const SweepBox2D path = PathBox(body, k);
@@ -100,6 +110,7 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
   exhaustive_ = false;
   reach_.resize(n);
   corners_.resize(n);
+  room_.resize(n);
   static_.resize(n);
   active_.resize(n);
   wideBody_.assign(n, 0);
@@ -122,6 +133,7 @@ void PairSweep2D::Build(std::span<const RIGIDBODY2D> bodies, std::span<const Con
     active_[k] = shapes[k].corners > 0;  // a body without corners touches nothing
     if (!active_[k]) continue;
     fat_[k] = FatBox(bodies[k], k);
+    room_[k] = RoomFor(k);
     sorted_.push_back({fat_[k], int32_t(k)});
     widthSum += std::fmin(fat_[k].maxX - fat_[k].minX, 1e30f);
     // Two bodies without an edge are tested whatever their distance: with no relative speed
@@ -207,7 +219,10 @@ bool PairSweep2D::Resume(std::span<const RIGIDBODY2D> bodies, std::span<const Co
     const bool active = shapes[k].corners > 0;
     if (static_[k] != IsStatic(bodies[k]) || active_[k] != active || edgeless_[k] != (active && !shapes[k].hasEdge))
       return false;
-    reach_[k] = shapes[k].reach;
+    if (reach_[k] != shapes[k].reach) {
+      reach_[k] = shapes[k].reach;
+      room_[k] = RoomFor(k);
+    }
     corners_[k] = {shapes[k].minX, shapes[k].minY, shapes[k].maxX, shapes[k].maxY};
   }
   escaped_.clear();
@@ -302,10 +317,23 @@ void PairSweep2D::Resort() {
 }
 
 void PairSweep2D::Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done) {
+  {
+    // Most moves stay well inside: a box with the most room the fat box allows settles that.
+    const RIGIDBODY2D& body = bodies[size_t(k)];
+    const VEC2 p = body.position;
+    const VEC2 q = p + body.velocity * dt_;
+    const SweepBox2D& c = corners_[size_t(k)];
+    const SweepBox2D& f = fat_[size_t(k)];
+    const float r = room_[size_t(k)];
+    if ((p.x < q.x ? p.x : q.x) + c.minX - r >= f.minX && (p.y < q.y ? p.y : q.y) + c.minY - r >= f.minY &&
+        (p.x > q.x ? p.x : q.x) + c.maxX + r <= f.maxX && (p.y > q.y ? p.y : q.y) + c.maxY + r <= f.maxY)
+      return;
+  }
   const SweepBox2D path = PathBox(bodies[size_t(k)], size_t(k));
   if (Inside(path, fat_[size_t(k)])) return;
   const SweepBox2D fat = FatBox(bodies[size_t(k)], size_t(k));
   fat_[size_t(k)] = fat;
+  room_[size_t(k)] = RoomFor(size_t(k));
   try {
     if (!wideBody_[size_t(k)] && !moved_[size_t(k)]) {
       // Moved boxes are searched one by one; when there are many, sorted_ takes them back.

@@ -82,6 +82,9 @@ class PairSweep2D {
   static uint64_t Key(int32_t i, int32_t j) { return (uint64_t(uint32_t(i)) << 32) | uint32_t(j); }
   // The box around the path of body k as it stands now.
   SweepBox2D PathBox(const RIGIDBODY2D& body, size_t k) const;
+  // The largest room (PathBox's widening) that body k's path box can need while it stays in its
+  // fat box.
+  float RoomFor(size_t k) const;
   // The fat box of body k as it stands now: its path box with room to move in.
   SweepBox2D FatBox(const RIGIDBODY2D& body, size_t k) const;
   // Body k has moved: when its path leaves its fat box, a new fat box, and the pairs after
@@ -101,6 +104,7 @@ class PairSweep2D {
   unsigned resumes_ = 0;           // steps resumed, for the occasional loose-box count
   std::vector<float> reach_;       // per body, its corners' radius
   std::vector<SweepBox2D> corners_; // per body, the box of its corners about its origin
+  std::vector<float> room_;        // per body, RoomFor: the most room its path box can need
   std::vector<uint8_t> static_;    // per body
   std::vector<uint8_t> active_;    // per body: has corners, so it can touch something
   std::vector<uint8_t> wideBody_;  // per body: kept in wide_ rather than sorted_

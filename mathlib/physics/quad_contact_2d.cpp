@@ -185,8 +185,7 @@ struct AxisTests {
   B = {_mm_add_ps(B.x, _mm_set1_ps(relPos.x)), _mm_add_ps(B.y, _mm_set1_ps(relPos.y))};
 
   // a's own axes, kept with a's extent along them.
-  const Quad ownAxes = LoadCorners(sa.axes);
-  const __m128 ownAxX = ownAxes.x, ownAxY = ownAxes.y;
+  const __m128 ownAxX = _mm_load_ps(sa.quad[0]), ownAxY = _mm_load_ps(sa.quad[1]);
   const Spans bOnOwn = ProjectOnAxes(B, ownAxX, ownAxY);
 
   // b's edges: the perpendicular of corner i to corner i + 1; edges too short have no axis.
@@ -201,7 +200,7 @@ struct AxisTests {
       (_mm_movemask_ps(_mm_or_ps(aOnEdges.special, bOnEdges.special)) & edgeMask) != 0)
     return -1;
 
-  const AxisTests own = TestAxes(_mm_loadu_ps(sa.lo), _mm_loadu_ps(sa.hi), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
+  const AxisTests own = TestAxes(_mm_load_ps(sa.quad[2]), _mm_load_ps(sa.quad[3]), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
                                  relVel, dt);
   const AxisTests edges = TestAxes(aOnEdges.lo, aOnEdges.hi, bOnEdges.lo, bOnEdges.hi, edgeAxX, edgeAxY, relVel, dt);
   // Which axis rejects first cannot show: any rejection is "no contact".
@@ -222,7 +221,7 @@ struct AxisTests {
   bool anyImpact = (_mm_movemask_ps(own.impact) | (_mm_movemask_ps(edges.impact) & edgeMask)) != 0;
   int axisCount = 4;
   for (int k = 0; k < 4; ++k) {
-    axes[k] = sa.axes[k];
+    axes[k] = {sa.quad[0][k], sa.quad[1][k]};
     values[k] = lanes[0][k];
   }
   for (int i = 0; i < 4; ++i) {
@@ -259,10 +258,8 @@ struct AxisTests {
   } else {
     FindOwnLengths(sa);
     float inverses[9];
-    for (int k = 0; k < 4; ++k) {
-      inverses[k] = sa.inverseLength[k];
-      values[k] = values[k] / sa.length[k];
-    }
+    _mm_storeu_ps(inverses, _mm_load_ps(sa.quad[5]));
+    _mm_storeu_ps(values, _mm_div_ps(_mm_loadu_ps(values), _mm_load_ps(sa.quad[4])));
     // Edges of equal length (a box turned with a) share their root.
     float lastSquare = -1.0f, lastInverse = 0.0f;
     for (int i = 4; i < axisCount; ++i) {
