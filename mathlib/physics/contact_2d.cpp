@@ -428,10 +428,10 @@ bool SearchGeneralContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDB
   return true;
 }
 
-void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, Contact2D contact) {
+void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, const Contact2D& contact) {
   const float t = contact.t;
   const int pairCount = contact.pairCount;
-  ContactPair2D* pairs = contact.pairs;
+  ContactPair2D pairs[2] = {contact.pairs[0], contact.pairs[1]};
   const VEC2 n = contact.n;
   const ContactParams2D params = g_contactParams2D;
   if (t < 0.0f) {

@@ -64,12 +64,26 @@ struct Contact2D {
   ContactPair2D pairs[2];
 };
 
+// What the screen of a pair reads of a body, packed: a world step keeps one per body (a whole
+// world in a few cache lines) and brings position and velocity up to date after each contact.
+struct ScreenBody2D {
+  VEC2 position;
+  VEC2 velocity;
+  float minX, minY, maxX, maxY;  // the shape's corner box
+  float reach;
+  bool isStatic;
+  bool hasCorners;
+  bool hasEdge;
+};
+inline ScreenBody2D ScreenOf(const RIGIDBODY2D& b, const ContactShape2D& s) {
+  return {b.position, b.velocity, s.minX, s.minY, s.maxX, s.maxY, s.reach, IsStatic(b), s.corners > 0, s.hasEdge};
+}
+
 // Whether the bodies' bounding circles (about their origins) stay clearly apart over the step.
 // Such a pair has a separating axis that no impact within dt crosses, so the full search would
 // find nothing either; this only spares its work in a world where most pairs are far apart.
-inline bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
-                         const ContactShape2D& sb, float dt) {
-  const float reach = sa.reach + sb.reach;
+inline bool ClearlyApart(const ScreenBody2D& a, const ScreenBody2D& b, float dt) {
+  const float reach = a.reach + b.reach;
   const VEC2 d = b.position - a.position;
   const VEC2 s = (b.velocity - a.velocity) * dt;
   // Closest approach of the centres along the relative path d + u s, u in [0, 1].
@@ -85,34 +99,35 @@ inline bool ClearlyApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const R
 // same margin as the circles. Tighter than the circles for long bodies (a floor) and for bodies
 // side by side; the same reasoning makes it safe: apart boxes mean apart outlines, and then one
 // of the search's axes keeps them apart for the whole step.
-inline bool BoxesApart(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
-                       const ContactShape2D& sb, float dt) {
-  const float margin = (sa.reach + sb.reach) * kApartMarginScale2D + kApartMarginMin2D;
+inline bool BoxesApart(const ScreenBody2D& a, const ScreenBody2D& b, float dt) {
+  const float margin = (a.reach + b.reach) * kApartMarginScale2D + kApartMarginMin2D;
   const VEC2 d = b.position - a.position;
   const VEC2 s = (b.velocity - a.velocity) * dt;
   // b's box relative to a, over its path d + u s (u in [0, 1]).
-  const float loX = d.x + sb.minX + (s.x < 0.0f ? s.x : 0.0f);
-  const float hiX = d.x + sb.maxX + (s.x > 0.0f ? s.x : 0.0f);
-  const float loY = d.y + sb.minY + (s.y < 0.0f ? s.y : 0.0f);
-  const float hiY = d.y + sb.maxY + (s.y > 0.0f ? s.y : 0.0f);
+  const float loX = d.x + b.minX + (s.x < 0.0f ? s.x : 0.0f);
+  const float hiX = d.x + b.maxX + (s.x > 0.0f ? s.x : 0.0f);
+  const float loY = d.y + b.minY + (s.y < 0.0f ? s.y : 0.0f);
+  const float hiY = d.y + b.maxY + (s.y > 0.0f ? s.y : 0.0f);
   // Written so that a NaN anywhere answers "not apart".
-  return loX - sa.maxX > margin || sa.minX - hiX > margin || loY - sa.maxY > margin || sa.minY - hiY > margin;
+  return loX - a.maxX > margin || a.minX - hiX > margin || loY - a.maxY > margin || a.minY - hiY > margin;
 }
 
 // Whether the pair has no candidate axis at all (only then does the full search report it).
-inline bool HasNoAxis(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
-                      const ContactShape2D& sb) {
+inline bool HasNoAxis(const ScreenBody2D& a, const ScreenBody2D& b) {
   const VEC2 v = a.velocity - b.velocity;
-  return !sa.hasEdge && !sb.hasEdge && !(Dot(v, v) > kSweptAxisSpeedSquared2D);
+  return !a.hasEdge && !b.hasEdge && !(Dot(v, v) > kSweptAxisSpeedSquared2D);
 }
 
 // Whether the search can find anything for the pair: not both static, both with corners, and
 // not clearly apart (or with no axis, which the search reports).
+inline bool MayTouch(const ScreenBody2D& a, const ScreenBody2D& b, float dt) {
+  if (a.isStatic && b.isStatic) return false;
+  if (!a.hasCorners || !b.hasCorners) return false;  // nothing to touch
+  return !(BoxesApart(a, b, dt) || ClearlyApart(a, b, dt)) || HasNoAxis(a, b);
+}
 inline bool MayTouch(const RIGIDBODY2D& a, const ContactShape2D& sa, const RIGIDBODY2D& b,
                      const ContactShape2D& sb, float dt) {
-  if (IsStatic(a) && IsStatic(b)) return false;
-  if (sa.corners == 0 || sb.corners == 0) return false;  // nothing to touch
-  return !(BoxesApart(a, sa, b, sb, dt) || ClearlyApart(a, sa, b, sb, dt)) || HasNoAxis(a, sa, b, sb);
+  return MayTouch(ScreenOf(a, sa), ScreenOf(b, sb), dt);
 }
 
 // The contact between a and b within dt, if any; the bodies are not changed. A pair with no
@@ -124,6 +139,6 @@ bool SearchContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& 
                    const ContactShape2D& sb, float dt, Contact2D& out);
 
 // Removes the overlap of a found contact and applies its impulses.
-void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, Contact2D contact);
+void ResolveContact(RIGIDBODY2D& a, RIGIDBODY2D& b, const Contact2D& contact);
 
 }  // namespace zarn::physics

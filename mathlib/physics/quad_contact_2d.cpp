@@ -18,6 +18,10 @@
 namespace zarn::physics {
 namespace {
 
+// How far (relative) a penetration over a rounded length may stray from the exact one: some
+// forty times the few units in the last place that the two roots and divisions can differ by.
+constexpr float kRoughTolerance = 1e-5f;
+
 struct Quad {
   __m128 x, y;
 };
@@ -210,8 +214,8 @@ struct AxisTests {
   // normal; with their values and, when no axis gives an impact (the values are penetrations),
   // their lengths.
   VEC2 axes[9];
-  float values[9];
-  float squares[9];
+  float values[9] = {};  // zeros where fewer axes are found: four lanes read them
+  float squares[9] = {};
   alignas(16) float lanes[5][4];
   _mm_store_ps(lanes[0], own.value);
   _mm_store_ps(lanes[1], edges.value);
@@ -260,17 +264,34 @@ struct AxisTests {
     float inverses[9];
     _mm_storeu_ps(inverses, _mm_load_ps(sa.quad[5]));
     _mm_storeu_ps(values, _mm_div_ps(_mm_loadu_ps(values), _mm_load_ps(sa.quad[4])));
-    // Edges of equal length (a box turned with a) share their root.
-    float lastSquare = -1.0f, lastInverse = 0.0f;
+    // The lengths of b's edges and of the swept axis cost a root each (a long chain of
+    // dependent steps), and most of those axes are far from the least penetration. A rounded
+    // root, within a few units in the last place of the library's, tells those apart; only the
+    // axes near the best get their exact value.
+    alignas(16) float rough[8];
+    _mm_store_ps(rough, _mm_div_ps(_mm_loadu_ps(values + 4), _mm_sqrt_ps(_mm_loadu_ps(squares + 4))));
+    float top = values[0];
+    for (int k = 1; k < 4; ++k) top = values[k] > top ? values[k] : top;
+    bool ordered = std::isfinite(top);
+    if (axisCount == 9) rough[4] = values[8] / std::sqrt(squares[8]);
     for (int i = 4; i < axisCount; ++i) {
-      if (!(squares[i] == lastSquare)) {
-        lastSquare = squares[i];
-        lastInverse = FastInvSqrt(squares[i]);
-      }
-      inverses[i] = lastInverse;
-      values[i] = values[i] / (squares[i] == 0.0f ? 0.0f : inverses[i] * squares[i]);
+      const float r = rough[i - 4];
+      ordered = ordered && std::isfinite(r);
+      top = r > top ? r : top;
     }
+    float lastSquare = -1.0f, lastInverse = 0.0f;
     for (int i = 0; i < axisCount; ++i) {
+      if (i >= 4) {
+        const float r = rough[i - 4];
+        // An axis clearly below the best cannot be picked: it needs no exact value.
+        if (ordered && r < top - kRoughTolerance * (std::fabs(r) + std::fabs(top)) - 1e-30f) continue;
+        if (!(squares[i] == lastSquare)) {  // edges of equal length share their root
+          lastSquare = squares[i];
+          lastInverse = FastInvSqrt(squares[i]);
+        }
+        inverses[i] = lastInverse;
+        values[i] = values[i] / (squares[i] == 0.0f ? 0.0f : lastInverse * squares[i]);
+      }
       if (best < 0 || values[i] > t) {
         best = i;
         t = values[i];

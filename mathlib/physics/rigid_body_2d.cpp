@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/export.h"
@@ -147,13 +148,17 @@ int StepAllPairs(std::span<RIGIDBODY2D> bodies, float dt, ZarnRigidBody2DPairPro
 }
 
 // The search and resolution of a pair that may touch; true when it did.
-bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, int32_t i, int32_t j, float dt,
-           ZarnRigidBody2DPairProc onPair, int& pairs) {
+bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, std::span<ScreenBody2D> screen, int32_t i,
+           int32_t j, float dt, ZarnRigidBody2DPairProc onPair, int& pairs) {
   RIGIDBODY2D& a = bodies[size_t(i)];
   RIGIDBODY2D& b = bodies[size_t(j)];
   Contact2D contact;
   if (!SearchContact(a, shapes[size_t(i)], b, shapes[size_t(j)], dt, contact)) return false;
   ResolveContact(a, b, contact);
+  for (const auto& [k, body] : {std::pair<int32_t, const RIGIDBODY2D*>{i, &a}, {j, &b}}) {
+    screen[size_t(k)].position = body->position;
+    screen[size_t(k)].velocity = body->velocity;
+  }
   ++pairs;
   if (onPair) onPair(i, j);
   return true;
@@ -163,6 +168,7 @@ bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, int3
 // allocated once for a world of a given size.
 struct StepScratch {
   std::vector<ContactShape2D> shapes;
+  std::vector<ScreenBody2D> screen;
   PairSweep2D sweep;
 };
 
@@ -175,17 +181,21 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
   bool screened = true;
   try {
     scratch.shapes.resize(bodies.size());
-    for (size_t k = 0; k < bodies.size(); ++k) SetShape(bodies[k], scratch.shapes[k]);
+    scratch.screen.resize(bodies.size());
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      SetShape(bodies[k], scratch.shapes[k]);
+      scratch.screen[k] = ScreenOf(bodies[k], scratch.shapes[k]);
+    }
     if (!scratch.sweep.Resume(bodies, scratch.shapes, dt)) scratch.sweep.Build(bodies, scratch.shapes, dt);
   } catch (...) {
     screened = false;  // no memory for the broad phase: the plain order of all pairs
   }
   if (screened) {
     const std::span<ContactShape2D> shapes = scratch.shapes;
+    const std::span<ScreenBody2D> screen = scratch.screen;
     // Most candidate pairs are clearly apart: that test stays in the walk, the rest is a call.
     scratch.sweep.Walk(bodies, [&](int32_t i, int32_t j) {
-      return MayTouch(bodies[size_t(i)], shapes[size_t(i)], bodies[size_t(j)], shapes[size_t(j)], dt) &&
-             Touch(bodies, shapes, i, j, dt, onPair, pairs);
+      return MayTouch(screen[size_t(i)], screen[size_t(j)], dt) && Touch(bodies, shapes, screen, i, j, dt, onPair, pairs);
     });
     try {
       scratch.sweep.Settle();  // the pairs kept for the next step
