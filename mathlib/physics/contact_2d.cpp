@@ -310,9 +310,23 @@ ContactShape2D ShapeOf(const RIGIDBODY2D& b) {
   return shape;
 }
 
+// Whether two outlines of n corners are the same to the bit (a box in two compares).
+static bool SameOutline(const VEC2* a, const VEC2* b, int n) {
+#if defined(__SSE2__)
+  if (n == 4) {
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2));
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a0, b0), _mm_cmpeq_epi32(a1, b1))) == 0xFFFF;
+  }
+#endif
+  return std::memcmp(a, b, size_t(n) * sizeof(VEC2)) == 0;
+}
+
 void SetShape(const RIGIDBODY2D& b, ContactShape2D& shape) {
   const int n = CornerCount(b);
-  if (n != shape.outlineCount || std::memcmp(shape.outline, b.localVertices, size_t(n) * sizeof(VEC2)) != 0) {
+  if (n != shape.outlineCount || !SameOutline(shape.outline, b.localVertices, n)) {
     shape.outlineCount = n;
     std::memcpy(shape.outline, b.localVertices, size_t(n) * sizeof(VEC2));
     shape.corners = n;

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/export.h"
 #include "physics/contact_2d.h"
 #include "physics/pair_sweep_2d.h"
@@ -27,6 +31,25 @@ void SetOrientation(RIGIDBODY2D& b, float angle) {
 
 void BuildWorldCorners(RIGIDBODY2D& b) {
   const int n = CornerCount(b);
+#if defined(__SSE2__)
+  if (n == 4) {  // a box: the same products and sums, four corners at once
+    const float* m = b.orientationMatrix;
+    const __m128 low = _mm_loadu_ps(&b.localVertices[0].x);   // x0 y0 x1 y1
+    const __m128 high = _mm_loadu_ps(&b.localVertices[2].x);  // x2 y2 x3 y3
+    // Per corner (x, y): (m0 x + m2 y + px, m1 x + m3 y + py), two corners per register.
+    const __m128 mx = _mm_setr_ps(m[0], m[1], m[0], m[1]);
+    const __m128 my = _mm_setr_ps(m[2], m[3], m[2], m[3]);
+    const __m128 p = _mm_setr_ps(b.position.x, b.position.y, b.position.x, b.position.y);
+    const auto corners = [&](__m128 v) {
+      const __m128 xx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128 yy = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+      return _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, xx), _mm_mul_ps(my, yy)), p);
+    };
+    _mm_storeu_ps(&b.worldVertices[0].x, corners(low));
+    _mm_storeu_ps(&b.worldVertices[2].x, corners(high));
+    return;
+  }
+#endif
   for (int i = 0; i < n; ++i) b.worldVertices[i] = ToWorld(b, b.localVertices[i]) + b.position;
 }
 
