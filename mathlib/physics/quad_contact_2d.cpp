@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <utility>
 
 #include "core/fast_math.h"
 #include "physics/contact_parts_2d.h"
@@ -176,7 +177,7 @@ struct AxisTests {
 // Built twice: where the processor has AVX its three-operand forms spare the register copies that
 // two-operand SSE needs (the same operations, so the same results; no fused forms are enabled).
 [[gnu::target_clones("avx", "default")]] int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
-  FindOwnAxes(a, sa);
+  if (sa.axisCount < 0) FindOwnAxes(a, sa);
   if (sa.axisCount != 4) return -1;  // a flat or folded outline: the general search
 
   // Everything in a's frame, as the general search has it.
@@ -213,7 +214,8 @@ struct AxisTests {
   // The candidate axes in the general search's order: a's, b's edges, the relative velocity's
   // normal; with their values and, when no axis gives an impact (the values are penetrations),
   // their lengths.
-  VEC2 axes[9];
+  int lane[9];  // which of b's edge lanes each axis after a's four is, or -1 for the swept one
+  VEC2 swept{};
   float values[9] = {};  // zeros where fewer axes are found: four lanes read them
   float squares[9] = {};
   alignas(16) float lanes[5][4];
@@ -224,13 +226,10 @@ struct AxisTests {
   _mm_store_ps(lanes[4], edgeSquared);
   bool anyImpact = (_mm_movemask_ps(own.impact) | (_mm_movemask_ps(edges.impact) & edgeMask)) != 0;
   int axisCount = 4;
-  for (int k = 0; k < 4; ++k) {
-    axes[k] = {sa.quad[0][k], sa.quad[1][k]};
-    values[k] = lanes[0][k];
-  }
+  for (int k = 0; k < 4; ++k) values[k] = lanes[0][k];
   for (int i = 0; i < 4; ++i) {
     if (!(edgeMask & (1 << i))) continue;
-    axes[axisCount] = {lanes[2][i], lanes[3][i]};
+    lane[axisCount] = i;
     values[axisCount] = lanes[1][i];
     squares[axisCount++] = lanes[4][i];
   }
@@ -238,16 +237,33 @@ struct AxisTests {
     const VEC2 axis{-relVel.y, relVel.x};
     float paLo, paHi, pbLo, pbHi;
     if (!ProjectOnAxis(A, axis, paLo, paHi) || !ProjectOnAxis(B, axis, pbLo, pbHi)) return -1;
-    const AxisTests swept = TestAxes(_mm_set1_ps(paLo), _mm_set1_ps(paHi), _mm_set1_ps(pbLo), _mm_set1_ps(pbHi),
-                                     _mm_set1_ps(axis.x), _mm_set1_ps(axis.y), relVel, dt);
-    if (_mm_movemask_ps(swept.reject) & 1) return 0;
-    axes[axisCount] = axis;
-    values[axisCount] = _mm_cvtss_f32(swept.value);
+    // The same test as the lanes', on one axis.
+    const float d0 = paLo - pbHi;
+    const float d1 = pbLo - paHi;
+    float value;
+    if (d0 <= 0.0f && d1 <= 0.0f) {
+      value = d0 > d1 ? d0 : d1;
+    } else {
+      const float v = Dot(relVel, axis);
+      if (std::fabs(v) < kMinClosingSpeed2D) return 0;
+      float t0 = -d0 / v;
+      float t1 = d1 / v;
+      if (t0 > t1) std::swap(t0, t1);
+      value = t0 > 0.0f ? t0 : t1;
+      if (!(value >= 0.0f && value <= dt)) return 0;
+      anyImpact = anyImpact || value > 0.0f;
+    }
+    swept = axis;
+    lane[axisCount] = -1;
+    values[axisCount] = value;
     squares[axisCount++] = Dot(axis, axis);
-    anyImpact = anyImpact || (_mm_movemask_ps(swept.impact) & 1) != 0;
   }
 
   // The axis of the latest impact, or else the one of least penetration over its length.
+  const auto axisAt = [&](int i) -> VEC2 {
+    if (i < 4) return {sa.quad[0][i], sa.quad[1][i]};
+    return lane[i] < 0 ? swept : VEC2{lanes[2][lane[i]], lanes[3][lane[i]]};
+  };
   int best = -1;
   float t = 0.0f;
   float inverse = 0.0f;  // FastInvSqrt of the best axis's squared length, when known
@@ -258,9 +274,10 @@ struct AxisTests {
         t = values[i];
       }
     }
-    inverse = FastInvSqrt(Dot(axes[best], axes[best]));
+    const VEC2 axis = axisAt(best);
+    inverse = FastInvSqrt(Dot(axis, axis));
   } else {
-    FindOwnLengths(sa);
+    if (!sa.lengthsKnown) FindOwnLengths(sa);
     float inverses[9];
     _mm_storeu_ps(inverses, _mm_load_ps(sa.quad[5]));
     _mm_storeu_ps(values, _mm_div_ps(_mm_loadu_ps(values), _mm_load_ps(sa.quad[4])));
@@ -299,7 +316,7 @@ struct AxisTests {
     }
     inverse = inverses[best];
   }
-  VEC2 normal = axes[best] * inverse;
+  VEC2 normal = axisAt(best) * inverse;
   if (Dot(normal, relPos) < 0.0f) normal = -normal;  // from a towards b
 
   // Support features at the moment of contact: b moves against a by -relVel until then.
