@@ -276,7 +276,7 @@ void PairSweep2D::Settle() {
   }
   if (!movedList_.empty()) Resort();
   // Pairs only join between sweeps: when they have grown much, the next step sweeps afresh.
-  resumable_ = partners_.size() <= builtPairs_ + builtPairs_ / 2 + 16;
+  resumable_ = partners_.size() <= builtPairs_ + builtPairs_ / 8 + 16;
 }
 
 void PairSweep2D::PopExtra() {

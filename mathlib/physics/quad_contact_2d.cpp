@@ -2,8 +2,9 @@
 // It computes every value the general search computes, with the same operations on the same
 // operands (products and sums are taken in the same order and never fused), so its contacts are
 // the general search's to the bit; lanes replace loops only where the order of a loop cannot
-// show. Minimum and maximum are the exception: over a zero or a NaN their result depends on the
-// order they are taken in, so a pair whose projections meet one is left to the general search.
+// show. Minimum and maximum are the exception: over a NaN, or two zeros of either sign, their
+// result depends on the order they are taken in, so a pair whose projections have a NaN, or a
+// zero at an extreme, is left to the general search.
 #include "physics/quad_contact_2d.h"
 
 #if defined(__SSE2__)
@@ -63,9 +64,12 @@ struct Spans {
   const __m128 d1 = _mm_add_ps(_mm_mul_ps(Broadcast<1>(corners.x), axX), _mm_mul_ps(Broadcast<1>(corners.y), axY));
   const __m128 d2 = _mm_add_ps(_mm_mul_ps(Broadcast<2>(corners.x), axX), _mm_mul_ps(Broadcast<2>(corners.y), axY));
   const __m128 d3 = _mm_add_ps(_mm_mul_ps(Broadcast<3>(corners.x), axX), _mm_mul_ps(Broadcast<3>(corners.y), axY));
-  const __m128 special = _mm_or_ps(_mm_or_ps(Special(d0), Special(d1)), _mm_or_ps(Special(d2), Special(d3)));
-  return {_mm_min_ps(_mm_min_ps(d0, d1), _mm_min_ps(d2, d3)), _mm_max_ps(_mm_max_ps(d0, d1), _mm_max_ps(d2, d3)),
-          special};
+  const __m128 lo = _mm_min_ps(_mm_min_ps(d0, d1), _mm_min_ps(d2, d3));
+  const __m128 hi = _mm_max_ps(_mm_max_ps(d0, d1), _mm_max_ps(d2, d3));
+  // Only a NaN anywhere (the sum shows it) or a zero at an extreme makes the order show.
+  const __m128 sum = _mm_add_ps(_mm_add_ps(d0, d1), _mm_add_ps(d2, d3));
+  const __m128 zero = _mm_setzero_ps();
+  return {lo, hi, _mm_or_ps(_mm_cmpunord_ps(sum, sum), _mm_or_ps(_mm_cmpeq_ps(lo, zero), _mm_cmpeq_ps(hi, zero)))};
 }
 
 // The projection of four corners onto one axis.
@@ -96,6 +100,8 @@ struct AxisTests {
   const __m128 d1 = _mm_sub_ps(pbLo, paHi);
   const __m128 overlap = _mm_and_ps(_mm_cmple_ps(d0, zero), _mm_cmple_ps(d1, zero));
   const __m128 penetration = Select(_mm_cmpgt_ps(d0, d1), d0, d1);
+  // Resting contacts overlap on every axis: nothing to divide.
+  if (_mm_movemask_ps(overlap) == 0xF) return {zero, penetration, zero};
   const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(relVel.x), axX), _mm_mul_ps(_mm_set1_ps(relVel.y), axY));
   const __m128 sign = _mm_set1_ps(-0.0f);
   const __m128 slow = _mm_cmplt_ps(_mm_andnot_ps(sign, v), _mm_set1_ps(kMinClosingSpeed2D));
