@@ -166,7 +166,7 @@ TEST_F(WorldStep2D, ChangesBetweenStepsAreSeen) {
   std::mt19937 rng(7);
   for (int change = 0; change < 40; ++change) {
     const size_t k = 1 + rng() % (a.size() - 1), m = 1 + rng() % (a.size() - 1);
-    switch (change % 5) {
+    switch (change % 7) {
       case 0:  // moved onto another body
         a[k].position = plainA[k].position = {a[m].position.x + 0.3f, a[m].position.y};
         break;
@@ -180,6 +180,13 @@ TEST_F(WorldStep2D, ChangesBetweenStepsAreSeen) {
       case 3:
         ZarnRigidBody2D2_SetDensity(&a[k], 1.0f);
         ZarnRigidBody2D2_SetDensity(&plainA[k], 1.0f);
+        break;
+      case 4:  // turned where it stands
+        ZarnRigidBody2D2_Orientation(&a[k], 0.7f);
+        ZarnRigidBody2D2_Orientation(&plainA[k], 0.7f);
+        break;
+      case 5:  // one corner moved by the least step a float has (the outline is kept per body)
+        a[k].localVertices[2].x = plainA[k].localVertices[2].x = std::nextafter(a[k].localVertices[2].x, 10.0f);
         break;
       default: {  // a much larger outline
         VEC2 at = a[k].position;
