@@ -1,8 +1,9 @@
-// Physics timings. The 2D scenes: unit boxes in a grid (20 x 10 = 200, and 40 x 25 = 1000)
-// dropped onto a static floor, stepped 300 times at 1/60 (a five-second drop that ends in a
-// settled pile); each benchmark iteration replays the whole drop from the start, "step" reports
-// the time per world step and "body_step" the time per body and step (flat when the cost grows
-// linearly). The Box2D run builds the same scene (same sizes, density 1, friction 0.2,
+// Physics timings. The 2D scenes: unit boxes in a grid dropped onto a static floor, stepped 300
+// times at 1/60 (a five-second drop that ends in a settled pile): 20 x 10 = 200 boxes; 100 x 10,
+// five times as many columns of the same height (the cost should grow with the bodies); and
+// 40 x 25, whose taller columns topple into a pile with several contacts per box. Each benchmark
+// iteration replays the whole drop from the start, "step" reports the time per world step and
+// "body_step" the time per body and step (flat when the cost grows linearly). The Box2D run builds the same scene (same sizes, density 1, friction 0.2,
 // restitution 0.3) with its default 8 velocity and 3 position iterations.
 #include <benchmark/benchmark.h>
 
@@ -63,7 +64,7 @@ void BM_Zarn2D_BoxesOnFloor(benchmark::State& state) {
   }
   Counters(state, kSteps, columns * rows);
 }
-BENCHMARK(BM_Zarn2D_BoxesOnFloor)->Args({20, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zarn2D_BoxesOnFloor)->Args({20, 10})->Args({100, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
 
 #ifdef ZARN_BENCH_HAVE_BOX2D
 void BM_Box2D_BoxesOnFloor(benchmark::State& state) {
@@ -99,7 +100,7 @@ void BM_Box2D_BoxesOnFloor(benchmark::State& state) {
   }
   Counters(state, kSteps, columns * rows);
 }
-BENCHMARK(BM_Box2D_BoxesOnFloor)->Args({20, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2D_BoxesOnFloor)->Args({20, 10})->Args({100, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Zarn3D_Update10000(benchmark::State& state) {
