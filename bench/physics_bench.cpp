@@ -1,10 +1,14 @@
 // Physics timings. The 2D scenes: unit boxes in a grid dropped onto a static floor, stepped 300
-// times at 1/60 (a five-second drop that ends in a settled pile): 20 x 10 = 200 boxes; 100 x 10,
-// five times as many columns of the same height (the cost should grow with the bodies); and
-// 40 x 25, whose taller columns topple into a pile with several contacts per box. Each benchmark
-// iteration replays the whole drop from the start, "step" reports the time per world step and
-// "body_step" the time per body and step (flat when the cost grows linearly). The Box2D run builds the same scene (same sizes, density 1, friction 0.2,
-// restitution 0.3) with its default 8 velocity and 3 position iterations.
+// times at 1/60 (a five-second drop that ends in a settled pile). The arguments are columns,
+// rows and copies: 20 x 10 = 200 boxes; five copies of that scene side by side, each on its own
+// floor (1000 boxes whose every column falls as in the first, so the cost should grow with the
+// bodies alone; one floor five times as long would not do: a longer floor's contacts round
+// differently and some columns topple); and 40 x 25 on one floor, whose taller columns sink and
+// topple into a pile with several contacts per box. Each benchmark iteration replays the whole
+// drop from the start, "step" reports the time per world step and "body_step" the time per body
+// and step (flat when the cost grows linearly). The Box2D run builds the same scenes (same sizes,
+// density 1, friction 0.2, restitution 0.3) with its default 8 velocity and 3 position
+// iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,19 +25,25 @@ namespace {
 constexpr int kSteps = 300;
 constexpr float kDt = 1.0f / 60;
 
-// The grid: state.range(0) columns and state.range(1) rows, 1.5 apart.
+// The grid: state.range(0) columns and state.range(1) rows, 1.5 apart; state.range(2) copies of
+// it with their floors, each floor's length apart.
 float BoxX(int column, int columns) { return static_cast<float>(column - columns / 2) * 1.5f; }
 float BoxY(int row) { return 2.0f + static_cast<float>(row) * 1.5f; }
+float FloorLength(int columns) { return static_cast<float>(columns) * 3.0f; }
+float CopyX(int copy, int copies, int columns) { return static_cast<float>(copy - copies / 2) * FloorLength(columns); }
 
-std::vector<RIGIDBODY2D> ZarnScene(int columns, int rows) {
-  std::vector<RIGIDBODY2D> world(1 + static_cast<size_t>(columns) * rows);
-  VEC2 floorAt{0, 0};
-  ZarnRigidBody2D2_InitBox(&world[0], static_cast<float>(columns) * 3.0f, 1, 0, &floorAt);
-  int k = 1;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      VEC2 at{BoxX(c, columns), BoxY(r)};
-      ZarnRigidBody2D2_InitBox(&world[static_cast<size_t>(k++)], 1, 1, 1, &at);
+std::vector<RIGIDBODY2D> ZarnScene(int columns, int rows, int copies) {
+  std::vector<RIGIDBODY2D> world((1 + static_cast<size_t>(columns) * rows) * copies);
+  size_t k = 0;
+  for (int copy = 0; copy < copies; ++copy) {
+    const float dx = CopyX(copy, copies, columns);
+    VEC2 floorAt{dx, 0};
+    ZarnRigidBody2D2_InitBox(&world[k++], FloorLength(columns), 1, 0, &floorAt);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        VEC2 at{dx + BoxX(c, columns), BoxY(r)};
+        ZarnRigidBody2D2_InitBox(&world[k++], 1, 1, 1, &at);
+      }
     }
   }
   return world;
@@ -51,34 +61,31 @@ void Counters(benchmark::State& state, double stepsPerIteration, double bodies =
 
 void BM_Zarn2D_BoxesOnFloor(benchmark::State& state) {
   const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  const int copies = static_cast<int>(state.range(2));
   ZarnRigidBody2D2_SetParam(0.2f, 0.3f, 0.4f, 0.5f);
   VEC2 gravity{0, -10};
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<RIGIDBODY2D> world = ZarnScene(columns, rows);
+    std::vector<RIGIDBODY2D> world = ZarnScene(columns, rows, copies);
     state.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) {
       ZarnRigidBody2D2_DoPhysics(world.data(), static_cast<int32_t>(world.size()), &gravity, kDt);
     }
     benchmark::DoNotOptimize(world.data());
   }
-  Counters(state, kSteps, columns * rows);
+  Counters(state, kSteps, columns * rows * copies);
 }
-BENCHMARK(BM_Zarn2D_BoxesOnFloor)->Args({20, 10})->Args({100, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zarn2D_BoxesOnFloor)->Args({20, 10, 1})->Args({20, 10, 5})->Args({40, 25, 1})->Unit(benchmark::kMillisecond);
 
 #ifdef ZARN_BENCH_HAVE_BOX2D
 void BM_Box2D_BoxesOnFloor(benchmark::State& state) {
   const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  const int copies = static_cast<int>(state.range(2));
   std::unique_ptr<b2World> keep;  // the last drop's world is destroyed while the timer is paused
   for (auto _ : state) {
     state.PauseTiming();
     keep = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
     b2World& world = *keep;
-    b2BodyDef floorDef;
-    b2Body* floor = world.CreateBody(&floorDef);
-    b2PolygonShape floorShape;
-    floorShape.SetAsBox(static_cast<float>(columns) * 1.5f, 0.5f);
-    floor->CreateFixture(&floorShape, 0.0f);
     b2PolygonShape boxShape;
     boxShape.SetAsBox(0.5f, 0.5f);
     b2FixtureDef boxFixture;
@@ -86,21 +93,30 @@ void BM_Box2D_BoxesOnFloor(benchmark::State& state) {
     boxFixture.density = 1.0f;
     boxFixture.friction = 0.2f;
     boxFixture.restitution = 0.3f;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(BoxX(c, columns), BoxY(r));
-        world.CreateBody(&def)->CreateFixture(&boxFixture);
+    for (int copy = 0; copy < copies; ++copy) {
+      const float dx = CopyX(copy, copies, columns);
+      b2BodyDef floorDef;
+      floorDef.position.Set(dx, 0.0f);
+      b2Body* floor = world.CreateBody(&floorDef);
+      b2PolygonShape floorShape;
+      floorShape.SetAsBox(FloorLength(columns) / 2, 0.5f);
+      floor->CreateFixture(&floorShape, 0.0f);
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+          b2BodyDef def;
+          def.type = b2_dynamicBody;
+          def.position.Set(dx + BoxX(c, columns), BoxY(r));
+          world.CreateBody(&def)->CreateFixture(&boxFixture);
+        }
       }
     }
     state.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) world.Step(kDt, 8, 3);
     benchmark::DoNotOptimize(world.GetBodyList());
   }
-  Counters(state, kSteps, columns * rows);
+  Counters(state, kSteps, columns * rows * copies);
 }
-BENCHMARK(BM_Box2D_BoxesOnFloor)->Args({20, 10})->Args({100, 10})->Args({40, 25})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2D_BoxesOnFloor)->Args({20, 10, 1})->Args({20, 10, 5})->Args({40, 25, 1})->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Zarn3D_Update10000(benchmark::State& state) {

@@ -180,9 +180,15 @@ struct AxisTests {
 
 }  // namespace
 
-// Built twice: where the processor has AVX its three-operand forms spare the register copies that
-// two-operand SSE needs (the same operations, so the same results; no fused forms are enabled).
-[[gnu::target_clones("avx", "default")]] int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
+// Built twice where the loader can choose (ELF): where the processor has AVX its three-operand
+// forms spare the register copies that two-operand SSE needs (the same operations, so the same
+// results; no fused forms are enabled).
+#if defined(__ELF__) && defined(__x86_64__)
+#define ZARN_QUAD_CLONES [[gnu::target_clones("avx", "default")]]
+#else
+#define ZARN_QUAD_CLONES
+#endif
+ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
   if (sa.axisCount < 0) FindOwnAxes(a, sa);
   if (sa.axisCount != 4) return -1;  // a flat or folded outline: the general search
 

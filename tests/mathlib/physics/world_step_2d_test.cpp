@@ -74,11 +74,15 @@ RIGIDBODY2D Box(float w, float h, float density, VEC2 at, float angle = 0.0f) {
   return b;
 }
 
-// The benchmark's scene: a static floor and columns x rows unit boxes dropped in a grid.
-std::vector<RIGIDBODY2D> BoxGrid(int columns, int rows) {
-  std::vector<RIGIDBODY2D> w{Box(columns * 3.0f, 1, 0, {0, 0})};
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) w.push_back(Box(1, 1, 1, {(c - columns / 2) * 1.5f, 2.0f + r * 1.5f}));
+// The benchmark's scenes: a static floor and columns x rows unit boxes dropped in a grid.
+std::vector<RIGIDBODY2D> BoxGrid(int columns, int rows, int copies = 1) {
+  std::vector<RIGIDBODY2D> w;
+  for (int copy = 0; copy < copies; ++copy) {  // each on its own floor, a floor's length apart
+    const float dx = float(copy - copies / 2) * columns * 3.0f;
+    w.push_back(Box(columns * 3.0f, 1, 0, {dx, 0}));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) w.push_back(Box(1, 1, 1, {dx + (c - columns / 2) * 1.5f, 2.0f + r * 1.5f}));
+  }
   return w;
 }
 
@@ -91,6 +95,7 @@ class WorldStep2D : public testing::Test {
 TEST_F(WorldStep2D, BenchmarkScenesStepAsEveryPairTestedInOrder) {
   ExpectSameSteps(BoxGrid(20, 10), {0, -10}, 1.0f / 60, 300, "200 boxes");
   ExpectSameSteps(BoxGrid(40, 25), {0, -10}, 1.0f / 60, 45, "1000 boxes");
+  ExpectSameSteps(BoxGrid(20, 10, 5), {0, -10}, 1.0f / 60, 45, "five floors of 200 boxes");
 }
 
 TEST_F(WorldStep2D, RandomWorldsStepAsEveryPairTestedInOrder) {
