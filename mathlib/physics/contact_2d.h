@@ -40,7 +40,7 @@ struct ContactShape2D {
   int outlineCount = -1;  // the outline the fields were found for; -1 for none yet
   // The four axes of a four-corner outline as lanes, beside the header, for the four-lane
   // search: x, y, lo, hi, and (once lengthsKnown) length and inverse length.
-  alignas(16) float quad[6][4];
+  float quad[6][4];
   VEC2 axes[kMaxCorners2D];
   float lo[kMaxCorners2D];
   float hi[kMaxCorners2D];

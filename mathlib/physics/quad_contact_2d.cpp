@@ -120,12 +120,12 @@ struct AxisTests {
 // within the tolerance of the extreme, reduced to the lowest and highest along the tangent
 // (whose tangent coordinates go to at[]).
 [[gnu::always_inline]] inline int QuadSupport(Quad corners, VEC2 dir, VEC2 tangent, VEC2 out[2], float at[2]) {
-  alignas(16) float xs[4], ys[4], along[4], across[4];
-  _mm_store_ps(xs, corners.x);
-  _mm_store_ps(ys, corners.y);
-  _mm_store_ps(along,
+  float xs[4], ys[4], along[4], across[4];
+  _mm_storeu_ps(xs, corners.x);
+  _mm_storeu_ps(ys, corners.y);
+  _mm_storeu_ps(along,
                _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(dir.x)), _mm_mul_ps(corners.y, _mm_set1_ps(dir.y))));
-  _mm_store_ps(across, _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(tangent.x)),
+  _mm_storeu_ps(across, _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(tangent.x)),
                                   _mm_mul_ps(corners.y, _mm_set1_ps(tangent.y))));
   float best = along[0];
   for (int i = 1; i < 4; ++i) best = along[i] > best ? along[i] : best;
@@ -202,7 +202,7 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   B = {_mm_add_ps(B.x, _mm_set1_ps(relPos.x)), _mm_add_ps(B.y, _mm_set1_ps(relPos.y))};
 
   // a's own axes, kept with a's extent along them.
-  const __m128 ownAxX = _mm_load_ps(sa.quad[0]), ownAxY = _mm_load_ps(sa.quad[1]);
+  const __m128 ownAxX = _mm_loadu_ps(sa.quad[0]), ownAxY = _mm_loadu_ps(sa.quad[1]);
   const Spans bOnOwn = ProjectOnAxes(B, ownAxX, ownAxY);
 
   // b's edges: the perpendicular of corner i to corner i + 1; edges too short have no axis.
@@ -217,7 +217,7 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
       (_mm_movemask_ps(_mm_or_ps(aOnEdges.special, bOnEdges.special)) & edgeMask) != 0)
     return -1;
 
-  const AxisTests own = TestAxes(_mm_load_ps(sa.quad[2]), _mm_load_ps(sa.quad[3]), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
+  const AxisTests own = TestAxes(_mm_loadu_ps(sa.quad[2]), _mm_loadu_ps(sa.quad[3]), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
                                  relVel, dt);
   const AxisTests edges = TestAxes(aOnEdges.lo, aOnEdges.hi, bOnEdges.lo, bOnEdges.hi, edgeAxX, edgeAxY, relVel, dt);
   // Which axis rejects first cannot show: any rejection is "no contact".
@@ -230,12 +230,12 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   VEC2 swept{};
   float values[9] = {};  // zeros where fewer axes are found: four lanes read them
   float squares[9] = {};
-  alignas(16) float lanes[5][4];
-  _mm_store_ps(lanes[0], own.value);
-  _mm_store_ps(lanes[1], edges.value);
-  _mm_store_ps(lanes[2], edgeAxX);
-  _mm_store_ps(lanes[3], edgeAxY);
-  _mm_store_ps(lanes[4], edgeSquared);
+  float lanes[5][4];
+  _mm_storeu_ps(lanes[0], own.value);
+  _mm_storeu_ps(lanes[1], edges.value);
+  _mm_storeu_ps(lanes[2], edgeAxX);
+  _mm_storeu_ps(lanes[3], edgeAxY);
+  _mm_storeu_ps(lanes[4], edgeSquared);
   bool anyImpact = (_mm_movemask_ps(own.impact) | (_mm_movemask_ps(edges.impact) & edgeMask)) != 0;
   int axisCount = 4;
   for (int k = 0; k < 4; ++k) values[k] = lanes[0][k];
@@ -291,14 +291,14 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   } else {
     if (!sa.lengthsKnown) FindOwnLengths(sa);
     float inverses[9];
-    _mm_storeu_ps(inverses, _mm_load_ps(sa.quad[5]));
-    _mm_storeu_ps(values, _mm_div_ps(_mm_loadu_ps(values), _mm_load_ps(sa.quad[4])));
+    _mm_storeu_ps(inverses, _mm_loadu_ps(sa.quad[5]));
+    _mm_storeu_ps(values, _mm_div_ps(_mm_loadu_ps(values), _mm_loadu_ps(sa.quad[4])));
     // The lengths of b's edges and of the swept axis cost a root each (a long chain of
     // dependent steps), and most of those axes are far from the least penetration. A rounded
     // root, within a few units in the last place of the library's, tells those apart; only the
     // axes near the best get their exact value.
-    alignas(16) float rough[8];
-    _mm_store_ps(rough, _mm_div_ps(_mm_loadu_ps(values + 4), _mm_sqrt_ps(_mm_loadu_ps(squares + 4))));
+    float rough[8];
+    _mm_storeu_ps(rough, _mm_div_ps(_mm_loadu_ps(values + 4), _mm_sqrt_ps(_mm_loadu_ps(squares + 4))));
     float top = values[0];
     for (int k = 1; k < 4; ++k) top = values[k] > top ? values[k] : top;
     bool ordered = std::isfinite(top);
