@@ -35,8 +35,8 @@ struct Quad {
   return {_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
-// m0 x + m2 y and m1 x + m3 y: ToWorld (m, m + 1, m + 2, m + 3 as given) or ToLocal (m0, m2,
-// m1, m3 given as m[0], m[1], m[2], m[3]).
+// (xx x + xy y, yx x + yy y) in every lane: a body's ToWorld with its matrix given as
+// (m0, m2, m1, m3), its ToLocal with it given as (m0, m1, m2, m3).
 [[gnu::always_inline]] inline Quad Turn(Quad p, float xx, float xy, float yx, float yy) {
   return {_mm_add_ps(_mm_mul_ps(_mm_set1_ps(xx), p.x), _mm_mul_ps(_mm_set1_ps(xy), p.y)),
           _mm_add_ps(_mm_mul_ps(_mm_set1_ps(yx), p.x), _mm_mul_ps(_mm_set1_ps(yy), p.y))};
@@ -54,7 +54,7 @@ __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(
 
 struct Spans {
   __m128 lo, hi;
-  __m128 special;  // lanes where a projection met a zero or a NaN
+  __m128 special;  // lanes whose projections hold a NaN, or a zero at an extreme
 };
 
 // The projections of four corners onto four axes (one axis per lane): corner by corner, the
