@@ -12,6 +12,7 @@
 #include "core/fast_math.h"
 #include "physics/contact_parts_2d.h"
 #include "physics/quad_contact_2d.h"
+#include "physics/quad_lanes_2d.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,28 +53,14 @@ class Corners {
   Corners(const VEC2* pts, int n) : pts_(pts), n_(n) {
 #if defined(__SSE2__)
     four_ = n == 4;
-    if (four_) {
-      const __m128 low = _mm_loadu_ps(&pts[0].x);   // x0 y0 x1 y1
-      const __m128 high = _mm_loadu_ps(&pts[2].x);  // x2 y2 x3 y3
-      xs_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-      ys_ = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    }
+    if (four_) lanes_ = LoadQuad(pts);
 #endif
   }
 
   Interval Project(VEC2 axis) const {
 #if defined(__SSE2__)
-    if (four_) {
-      const __m128 dots = _mm_add_ps(_mm_mul_ps(xs_, _mm_set1_ps(axis.x)), _mm_mul_ps(ys_, _mm_set1_ps(axis.y)));
-      const __m128 special = _mm_or_ps(_mm_cmpunord_ps(dots, dots), _mm_cmpeq_ps(dots, _mm_setzero_ps()));
-      if (_mm_movemask_ps(special) == 0) {
-        __m128 lo = _mm_min_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
-        __m128 hi = _mm_max_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
-        lo = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
-        hi = _mm_max_ps(hi, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 3, 2)));
-        return {_mm_cvtss_f32(lo), _mm_cvtss_f32(hi)};
-      }
-    }
+    Interval r;
+    if (four_ && ProjectQuad(lanes_, axis, r.lo, r.hi)) return r;
 #endif
     return physics::Project(pts_, n_, axis);
   }
@@ -83,7 +70,7 @@ class Corners {
   int n_;
 #if defined(__SSE2__)
   bool four_ = false;
-  __m128 xs_, ys_;
+  Quad lanes_;
 #endif
 };
 
@@ -95,10 +82,10 @@ inline bool EdgeAxis(const VEC2* pts, int n, int i, VEC2& axis) {
   return Dot(axis, axis) > kMinEdgeLengthSquared2D;
 }
 
-
 // The corners of an outline within the tolerance of its extreme along dir (largest dir . p),
-// reduced to the two extreme ones along the tangent: a corner, or an edge of two.
-int SupportFeature(const VEC2* pts, int n, VEC2 dir, VEC2 tangent, VEC2 out[2]) {
+// reduced to the two extreme ones along the tangent: a corner, or an edge of two (their tangent
+// coordinates go to at[]).
+int SupportFeature(const VEC2* pts, int n, VEC2 dir, VEC2 tangent, VEC2 out[2], float at[2]) {
   float best = Dot(pts[0], dir);
   for (int i = 1; i < n; ++i) best = Dot(pts[i], dir) > best ? Dot(pts[i], dir) : best;
   int lo = -1, hi = -1;
@@ -109,18 +96,11 @@ int SupportFeature(const VEC2* pts, int n, VEC2 dir, VEC2 tangent, VEC2 out[2]) 
   }
   out[0] = pts[lo];
   out[1] = pts[hi];
-  return (lo == hi || Dot(pts[hi], tangent) == Dot(pts[lo], tangent)) ? 1 : 2;
+  at[0] = Dot(pts[lo], tangent);
+  at[1] = Dot(pts[hi], tangent);
+  return (lo == hi || at[1] == at[0]) ? 1 : 2;
 }
 
-// The point of edge e0-e1 at tangent coordinate s, kept within the edge.
-VEC2 PointOnEdge(VEC2 e0, VEC2 e1, VEC2 tangent, float s) {
-  const float s0 = Dot(e0, tangent);
-  const float s1 = Dot(e1, tangent);
-  if (s1 == s0) return e0;
-  float u = (s - s0) / (s1 - s0);
-  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-  return e0 + (e1 - e0) * u;
-}
 
 
 // The impulse of one contact pair along n (pointing from b towards a). Returns nothing; applies
@@ -185,33 +165,6 @@ void FindOwnAxes(const RIGIDBODY2D& a, ContactShape2D& sa) {
   }
 }
 
-int ContactPairs(const VEC2 fa[2], int na, const VEC2 fb[2], int nb, VEC2 tangent, ContactPair2D out[2]) {
-  if (na == 1 && nb == 1) {
-    out[0] = {fa[0], fb[0]};
-    return 1;
-  }
-  if (na == 1) {
-    out[0] = {fa[0], PointOnEdge(fb[0], fb[1], tangent, Dot(fa[0], tangent))};
-    return 1;
-  }
-  if (nb == 1) {
-    out[0] = {PointOnEdge(fa[0], fa[1], tangent, Dot(fb[0], tangent)), fb[0]};
-    return 1;
-  }
-  // Edge against edge: clip both to the part they share along the tangent. Features are ordered
-  // along the tangent, so [0] is the low end of each.
-  const float lo = std::fmax(Dot(fa[0], tangent), Dot(fb[0], tangent));
-  const float hi = std::fmin(Dot(fa[1], tangent), Dot(fb[1], tangent));
-  if (hi - lo <= kMinEdgeOverlap2D) {  // touching at one point, or (swept) not yet side by side
-    const float s = 0.5f * (lo + hi);
-    out[0] = {PointOnEdge(fa[0], fa[1], tangent, s), PointOnEdge(fb[0], fb[1], tangent, s)};
-    return 1;
-  }
-  out[0] = {PointOnEdge(fa[0], fa[1], tangent, lo), PointOnEdge(fb[0], fb[1], tangent, lo)};
-  out[1] = {PointOnEdge(fa[0], fa[1], tangent, hi), PointOnEdge(fb[0], fb[1], tangent, hi)};
-  return 2;
-}
-
 void FindOwnLengths(ContactShape2D& sa) {
   if (sa.lengthsKnown) return;
   for (int k = 0; k < sa.axisCount; ++k) {
@@ -266,12 +219,8 @@ static void SetCornerBox(const RIGIDBODY2D& b, ContactShape2D& shape) {
   bool finite = true;
 #if defined(__SSE2__)
   if (n == 4) {
-    const __m128 low = _mm_loadu_ps(&b.localVertices[0].x);
-    const __m128 high = _mm_loadu_ps(&b.localVertices[2].x);
-    const __m128 x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 wx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), x), _mm_mul_ps(_mm_set1_ps(m[2]), y));
-    const __m128 wy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), x), _mm_mul_ps(_mm_set1_ps(m[3]), y));
+    const Quad world = TurnQuad(LoadQuad(b.localVertices), m[0], m[2], m[1], m[3]);
+    const __m128 wx = world.x, wy = world.y;
     // Finite lanes are those whose difference with themselves is zero.
     const __m128 bad = _mm_cmpneq_ps(_mm_add_ps(_mm_sub_ps(wx, wx), _mm_sub_ps(wy, wy)), _mm_setzero_ps());
     finite = _mm_movemask_ps(bad) == 0;
@@ -434,9 +383,10 @@ bool SearchGeneralContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDB
   for (int i = 0; i < nb; ++i) B[i] = B[i] + shift;
   const VEC2 tangent{-normal.y, normal.x};
   VEC2 fa[2], fb[2];
-  const int nfa = SupportFeature(A, na, normal, tangent, fa);
-  const int nfb = SupportFeature(B, nb, -normal, tangent, fb);
-  out.pairCount = ContactPairs(fa, nfa, fb, nfb, tangent, out.pairs);
+  float atA[2], atB[2];
+  const int nfa = SupportFeature(A, na, normal, tangent, fa, atA);
+  const int nfb = SupportFeature(B, nb, -normal, tangent, fb, atB);
+  out.pairCount = ContactPairs(fa, atA, nfa, fb, atB, nfb, out.pairs);
 
   FinishInWorld(a, normal, t, tc, out);
   return true;

@@ -5,10 +5,6 @@
 #include <functional>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zarn::physics {
 namespace {
 
@@ -54,48 +50,35 @@ SweepBox2D Fatten(const SweepBox2D& b, VEC2 step) {
   return Finite(fat) ? fat : kEverywhere;
 }
 
+// A body's half of the pair margin of the search, and room for rounding at coordinates up to size.
+float Room(float reach, float size) {
+  return reach * kApartMarginScale2D + 0.5f * kApartMarginMin2D + kRoundingRoom * (reach + size + kApartMarginMin2D);
+}
+
 }  // namespace
+
+[[gnu::always_inline]] inline SweepBox2D PairSweep2D::BoxAround(const RIGIDBODY2D& body, size_t k, float room) const {
+  const VEC2 p = body.position;
+  const VEC2 q = p + body.velocity * dt_;
+  const SweepBox2D& c = corners_[k];
+  return {std::min(p.x, q.x) + c.minX - room, std::min(p.y, q.y) + c.minY - room,
+          std::max(p.x, q.x) + c.maxX + room, std::max(p.y, q.y) + c.maxY + room};
+}
 
 SweepBox2D PairSweep2D::PathBox(const RIGIDBODY2D& body, size_t k) const {
   const VEC2 p = body.position;
   const VEC2 q = p + body.velocity * dt_;
-  const SweepBox2D& corners = corners_[k];
-#if defined(__SSE2__)
-  // Lanes (x, y, x, y): the low corner in the first two, the high one in the last two. A
-  // little faster than the plain form below, which it matches.
-  const __m128 pp = _mm_set_ps(p.y, p.x, p.y, p.x);
-  const __m128 qq = _mm_set_ps(q.y, q.x, q.y, q.x);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  __m128 size = _mm_max_ps(_mm_andnot_ps(sign, pp), _mm_andnot_ps(sign, qq));
-  size = _mm_max_ps(size, _mm_shuffle_ps(size, size, _MM_SHUFFLE(2, 3, 0, 1)));
-  const float r = reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
-                  kRoundingRoom * (reach_[k] + _mm_cvtss_f32(size) + kApartMarginMin2D);
-  const __m128 low = _mm_min_ps(qq, pp), high = _mm_max_ps(qq, pp);
-  const __m128 ends = _mm_shuffle_ps(low, high, _MM_SHUFFLE(1, 0, 1, 0));
-  const __m128 room = _mm_set_ps(r, r, -r, -r);
-  const __m128 lanes = _mm_add_ps(_mm_add_ps(ends, _mm_loadu_ps(&corners.minX)), room);
-  if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_sub_ps(lanes, lanes), _mm_setzero_ps())) != 0) return kEverywhere;
-  SweepBox2D box;
-  _mm_storeu_ps(&box.minX, lanes);
-  return box;
-#else
   const float size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
-  const float r = reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
-                  kRoundingRoom * (reach_[k] + size + kApartMarginMin2D);
-  const SweepBox2D box{std::min(p.x, q.x) + corners.minX - r, std::min(p.y, q.y) + corners.minY - r,
-                       std::max(p.x, q.x) + corners.maxX + r, std::max(p.y, q.y) + corners.maxY + r};
+  const SweepBox2D box = BoxAround(body, k, Room(reach_[k], size));
   return Finite(box) ? box : kEverywhere;
-#endif
 }
 
 float PairSweep2D::RoomFor(size_t k) const {
-  // The path box's room (PathBox's r) for a body whose box lies anywhere inside its fat box:
-  // its origin is then within the fat box widened by its reach, whatever its turn.
+  // A body whose box lies anywhere inside its fat box has its origin within the fat box widened
+  // by its reach, whatever its turn.
   const SweepBox2D& f = fat_[k];
-  const float size =
-      std::max(std::max(std::fabs(f.minX), std::fabs(f.maxX)), std::max(std::fabs(f.minY), std::fabs(f.maxY))) + reach_[k];
-  return reach_[k] * kApartMarginScale2D + 0.5f * kApartMarginMin2D +
-         kRoundingRoom * (reach_[k] + size + kApartMarginMin2D);
+  const float size = std::max({std::fabs(f.minX), std::fabs(f.maxX), std::fabs(f.minY), std::fabs(f.maxY)});
+  return Room(reach_[k], size + reach_[k]);
 }
 
 SweepBox2D PairSweep2D::FatBox(const RIGIDBODY2D& body, size_t k) const {
@@ -317,18 +300,8 @@ void PairSweep2D::Resort() {
 }
 
 void PairSweep2D::Refit(std::span<const RIGIDBODY2D> bodies, int32_t k, uint64_t done) {
-  {
-    // Most moves stay well inside: a box with the most room the fat box allows settles that.
-    const RIGIDBODY2D& body = bodies[size_t(k)];
-    const VEC2 p = body.position;
-    const VEC2 q = p + body.velocity * dt_;
-    const SweepBox2D& c = corners_[size_t(k)];
-    const SweepBox2D& f = fat_[size_t(k)];
-    const float r = room_[size_t(k)];
-    if ((p.x < q.x ? p.x : q.x) + c.minX - r >= f.minX && (p.y < q.y ? p.y : q.y) + c.minY - r >= f.minY &&
-        (p.x > q.x ? p.x : q.x) + c.maxX + r <= f.maxX && (p.y > q.y ? p.y : q.y) + c.maxY + r <= f.maxY)
-      return;
-  }
+  // Most moves stay well inside: a box with the most room the fat box allows settles that.
+  if (Inside(BoxAround(bodies[size_t(k)], size_t(k), room_[size_t(k)]), fat_[size_t(k)])) return;
   const SweepBox2D path = PathBox(bodies[size_t(k)], size_t(k));
   if (Inside(path, fat_[size_t(k)])) return;
   const SweepBox2D fat = FatBox(bodies[size_t(k)], size_t(k));

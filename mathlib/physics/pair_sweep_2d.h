@@ -80,7 +80,9 @@ class PairSweep2D {
   };
 
   static uint64_t Key(int32_t i, int32_t j) { return (uint64_t(uint32_t(i)) << 32) | uint32_t(j); }
-  // The box around the path of body k as it stands now.
+  // The box of body k's corners along its path, widened by room.
+  SweepBox2D BoxAround(const RIGIDBODY2D& body, size_t k, float room) const;
+  // The box around the path of body k as it stands now (BoxAround with the room it needs).
   SweepBox2D PathBox(const RIGIDBODY2D& body, size_t k) const;
   // The largest room (PathBox's widening) that body k's path box can need while it stays in its
   // fat box.

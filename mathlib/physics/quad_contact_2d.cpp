@@ -16,6 +16,7 @@
 
 #include "core/fast_math.h"
 #include "physics/contact_parts_2d.h"
+#include "physics/quad_lanes_2d.h"
 
 namespace zarn::physics {
 namespace {
@@ -24,31 +25,10 @@ namespace {
 // forty times the few units in the last place that the two roots and divisions can differ by.
 constexpr float kRoughTolerance = 1e-5f;
 
-struct Quad {
-  __m128 x, y;
-};
-
-// Four points (the corners of an outline, or four axes) as lanes.
-[[gnu::always_inline]] inline Quad LoadCorners(const VEC2* pts) {
-  const __m128 low = _mm_loadu_ps(&pts[0].x);   // x0 y0 x1 y1
-  const __m128 high = _mm_loadu_ps(&pts[2].x);  // x2 y2 x3 y3
-  return {_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
-}
-
-// (xx x + xy y, yx x + yy y) in every lane: a body's ToWorld with its matrix given as
-// (m0, m2, m1, m3), its ToLocal with it given as (m0, m1, m2, m3).
-[[gnu::always_inline]] inline Quad Turn(Quad p, float xx, float xy, float yx, float yy) {
-  return {_mm_add_ps(_mm_mul_ps(_mm_set1_ps(xx), p.x), _mm_mul_ps(_mm_set1_ps(xy), p.y)),
-          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(yx), p.x), _mm_mul_ps(_mm_set1_ps(yy), p.y))};
-}
-
 template <int Lane>
 __m128 Broadcast(__m128 v) {
   return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
 }
-
-// Lanes equal to zero or NaN.
-__m128 Special(__m128 v) { return _mm_or_ps(_mm_cmpunord_ps(v, v), _mm_cmpeq_ps(v, _mm_setzero_ps())); }
 
 __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 
@@ -72,20 +52,6 @@ struct Spans {
   return {lo, hi, _mm_or_ps(_mm_cmpunord_ps(sum, sum), _mm_or_ps(_mm_cmpeq_ps(lo, zero), _mm_cmpeq_ps(hi, zero)))};
 }
 
-// The projection of four corners onto one axis.
-[[gnu::always_inline]] inline bool ProjectOnAxis(Quad corners, VEC2 axis, float& lo, float& hi) {
-  const __m128 d =
-      _mm_add_ps(_mm_mul_ps(corners.x, _mm_set1_ps(axis.x)), _mm_mul_ps(corners.y, _mm_set1_ps(axis.y)));
-  if (_mm_movemask_ps(Special(d)) != 0) return false;
-  __m128 l = _mm_min_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
-  __m128 h = _mm_max_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
-  l = _mm_min_ps(l, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 0, 3, 2)));
-  h = _mm_max_ps(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 0, 3, 2)));
-  lo = _mm_cvtss_f32(l);
-  hi = _mm_cvtss_f32(h);
-  return true;
-}
-
 // The separating-axis test of the search on four axes at once: per lane, whether the axis keeps
 // the pair apart for the whole step (reject), else its value (the smaller penetration, or the
 // time of impact) and whether that is an impact.
@@ -93,8 +59,8 @@ struct AxisTests {
   __m128 reject, value, impact;
 };
 
-[[gnu::always_inline]] inline AxisTests TestAxes(__m128 paLo, __m128 paHi, __m128 pbLo, __m128 pbHi, __m128 axX, __m128 axY, VEC2 relVel,
-                   float dt) {
+[[gnu::always_inline]] inline AxisTests TestAxes(__m128 paLo, __m128 paHi, __m128 pbLo, __m128 pbHi, __m128 axX,
+                                                 __m128 axY, VEC2 relVel, float dt) {
   const __m128 zero = _mm_setzero_ps();
   const __m128 d0 = _mm_sub_ps(paLo, pbHi);
   const __m128 d1 = _mm_sub_ps(pbLo, paHi);
@@ -142,42 +108,6 @@ struct AxisTests {
   return (lo == hi || across[hi] == across[lo]) ? 1 : 2;
 }
 
-// The point of edge e0-e1 at tangent coordinate s, kept within the edge; s0 and s1 are the
-// ends' coordinates.
-[[gnu::always_inline]] inline VEC2 PointAt(VEC2 e0, VEC2 e1, float s0, float s1, float s) {
-  if (s1 == s0) return e0;
-  float u = (s - s0) / (s1 - s0);
-  u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-  return e0 + (e1 - e0) * u;
-}
-
-// ContactPairs with the features' tangent coordinates known.
-[[gnu::always_inline]] inline int QuadPairs(const VEC2 fa[2], const float sa[2], int na, const VEC2 fb[2], const float sb[2], int nb,
-              ContactPair2D out[2]) {
-  if (na == 1 && nb == 1) {
-    out[0] = {fa[0], fb[0]};
-    return 1;
-  }
-  if (na == 1) {
-    out[0] = {fa[0], PointAt(fb[0], fb[1], sb[0], sb[1], sa[0])};
-    return 1;
-  }
-  if (nb == 1) {
-    out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], sb[0]), fb[0]};
-    return 1;
-  }
-  const float lo = std::fmax(sa[0], sb[0]);
-  const float hi = std::fmin(sa[1], sb[1]);
-  if (hi - lo <= kMinEdgeOverlap2D) {
-    const float s = 0.5f * (lo + hi);
-    out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], s), PointAt(fb[0], fb[1], sb[0], sb[1], s)};
-    return 1;
-  }
-  out[0] = {PointAt(fa[0], fa[1], sa[0], sa[1], lo), PointAt(fb[0], fb[1], sb[0], sb[1], lo)};
-  out[1] = {PointAt(fa[0], fa[1], sa[0], sa[1], hi), PointAt(fb[0], fb[1], sb[0], sb[1], hi)};
-  return 2;
-}
-
 }  // namespace
 
 // Built twice where the loader can choose (ELF): where the processor has AVX its three-operand
@@ -188,7 +118,8 @@ struct AxisTests {
 #else
 #define ZARN_QUAD_CLONES
 #endif
-ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt, Contact2D& out) {
+ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa, const RIGIDBODY2D& b, float dt,
+                                       Contact2D& out) {
   if (sa.axisCount < 0) FindOwnAxes(a, sa);
   if (sa.axisCount != 4) return -1;  // a flat or folded outline: the general search
 
@@ -197,8 +128,8 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   const VEC2 relVel = ToLocal(a, a.velocity - b.velocity);
   const float* ma = a.orientationMatrix;
   const float* mb = b.orientationMatrix;
-  const Quad A = LoadCorners(a.localVertices);
-  Quad B = Turn(Turn(LoadCorners(b.localVertices), mb[0], mb[2], mb[1], mb[3]), ma[0], ma[1], ma[2], ma[3]);
+  const Quad A = LoadQuad(a.localVertices);
+  Quad B = TurnQuad(TurnQuad(LoadQuad(b.localVertices), mb[0], mb[2], mb[1], mb[3]), ma[0], ma[1], ma[2], ma[3]);
   B = {_mm_add_ps(B.x, _mm_set1_ps(relPos.x)), _mm_add_ps(B.y, _mm_set1_ps(relPos.y))};
 
   // a's own axes, kept with a's extent along them.
@@ -217,8 +148,8 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
       (_mm_movemask_ps(_mm_or_ps(aOnEdges.special, bOnEdges.special)) & edgeMask) != 0)
     return -1;
 
-  const AxisTests own = TestAxes(_mm_loadu_ps(sa.quad[2]), _mm_loadu_ps(sa.quad[3]), bOnOwn.lo, bOnOwn.hi, ownAxX, ownAxY,
-                                 relVel, dt);
+  const AxisTests own = TestAxes(_mm_loadu_ps(sa.quad[2]), _mm_loadu_ps(sa.quad[3]), bOnOwn.lo, bOnOwn.hi, ownAxX,
+                                 ownAxY, relVel, dt);
   const AxisTests edges = TestAxes(aOnEdges.lo, aOnEdges.hi, bOnEdges.lo, bOnEdges.hi, edgeAxX, edgeAxY, relVel, dt);
   // Which axis rejects first cannot show: any rejection is "no contact".
   if (_mm_movemask_ps(own.reject) != 0 || (_mm_movemask_ps(edges.reject) & edgeMask) != 0) return 0;
@@ -248,7 +179,7 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   if (Dot(relVel, relVel) > kSweptAxisSpeedSquared2D) {
     const VEC2 axis{-relVel.y, relVel.x};
     float paLo, paHi, pbLo, pbHi;
-    if (!ProjectOnAxis(A, axis, paLo, paHi) || !ProjectOnAxis(B, axis, pbLo, pbHi)) return -1;
+    if (!ProjectQuad(A, axis, paLo, paHi) || !ProjectQuad(B, axis, pbLo, pbHi)) return -1;
     // The same test as the lanes', on one axis.
     const float d0 = paLo - pbHi;
     const float d1 = pbLo - paHi;
@@ -340,7 +271,7 @@ ZARN_QUAD_CLONES int SearchQuadContact(const RIGIDBODY2D& a, ContactShape2D& sa,
   float atA[2], atB[2];
   const int nfa = QuadSupport(A, normal, tangent, fa, atA);
   const int nfb = QuadSupport(B, -normal, tangent, fb, atB);
-  out.pairCount = QuadPairs(fa, atA, nfa, fb, atB, nfb, out.pairs);
+  out.pairCount = ContactPairs(fa, atA, nfa, fb, atB, nfb, out.pairs);
 
   FinishInWorld(a, normal, t, tc, out);
   return 1;

@@ -4,16 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/export.h"
 #include "physics/contact_2d.h"
 #include "physics/pair_sweep_2d.h"
+#include "physics/quad_lanes_2d.h"
 
 namespace zarn::physics {
 
@@ -34,19 +30,11 @@ void BuildWorldCorners(RIGIDBODY2D& b) {
 #if defined(__SSE2__)
   if (n == 4) {  // a box: the same products and sums, four corners at once
     const float* m = b.orientationMatrix;
-    const __m128 low = _mm_loadu_ps(&b.localVertices[0].x);   // x0 y0 x1 y1
-    const __m128 high = _mm_loadu_ps(&b.localVertices[2].x);  // x2 y2 x3 y3
-    // Per corner (x, y): (m0 x + m2 y + px, m1 x + m3 y + py), two corners per register.
-    const __m128 mx = _mm_setr_ps(m[0], m[1], m[0], m[1]);
-    const __m128 my = _mm_setr_ps(m[2], m[3], m[2], m[3]);
-    const __m128 p = _mm_setr_ps(b.position.x, b.position.y, b.position.x, b.position.y);
-    const auto corners = [&](__m128 v) {
-      const __m128 xx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
-      const __m128 yy = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
-      return _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, xx), _mm_mul_ps(my, yy)), p);
-    };
-    _mm_storeu_ps(&b.worldVertices[0].x, corners(low));
-    _mm_storeu_ps(&b.worldVertices[2].x, corners(high));
+    const Quad w = TurnQuad(LoadQuad(b.localVertices), m[0], m[2], m[1], m[3]);
+    const __m128 x = _mm_add_ps(w.x, _mm_set1_ps(b.position.x));
+    const __m128 y = _mm_add_ps(w.y, _mm_set1_ps(b.position.y));
+    _mm_storeu_ps(&b.worldVertices[0].x, _mm_unpacklo_ps(x, y));  // x0 y0 x1 y1
+    _mm_storeu_ps(&b.worldVertices[2].x, _mm_unpackhi_ps(x, y));  // x2 y2 x3 y3
     return;
   }
 #endif
@@ -178,10 +166,10 @@ bool Touch(std::span<RIGIDBODY2D> bodies, std::span<ContactShape2D> shapes, std:
   Contact2D contact;
   if (!SearchContact(a, shapes[size_t(i)], b, shapes[size_t(j)], dt, contact)) return false;
   ResolveContact(a, b, contact);
-  for (const auto& [k, body] : {std::pair<int32_t, const RIGIDBODY2D*>{i, &a}, {j, &b}}) {
-    screen[size_t(k)].position = body->position;
-    screen[size_t(k)].velocity = body->velocity;
-  }
+  screen[size_t(i)].position = a.position;
+  screen[size_t(i)].velocity = a.velocity;
+  screen[size_t(j)].position = b.position;
+  screen[size_t(j)].velocity = b.velocity;
   ++pairs;
   if (onPair) onPair(i, j);
   return true;
@@ -218,7 +206,8 @@ int StepWorld(std::span<RIGIDBODY2D> bodies, VEC2 gravity, float dt, ZarnRigidBo
     const std::span<ScreenBody2D> screen = scratch.screen;
     // Most candidate pairs are clearly apart: that test stays in the walk, the rest is a call.
     scratch.sweep.Walk(bodies, [&](int32_t i, int32_t j) {
-      return MayTouch(screen[size_t(i)], screen[size_t(j)], dt) && Touch(bodies, shapes, screen, i, j, dt, onPair, pairs);
+      return MayTouch(screen[size_t(i)], screen[size_t(j)], dt) &&
+             Touch(bodies, shapes, screen, i, j, dt, onPair, pairs);
     });
     try {
       scratch.sweep.Settle();  // the pairs kept for the next step
