@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
-#include "formats/q3_visibility.h"
+#include "level/q3_level.h"
+#include "level/q3_visibility.h"
 #include "support/files.h"
 #include "support/level_views.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
-#include "formats/md2_model.h"
+#include "models/md2_model.h"
 
 #if ZARN_BENCH_ASSIMP
 #include <assimp/Importer.hpp>

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "ZarnMathLIB.h"
-#include "formats/file_image.h"
-#include "formats/md3_file.h"
-#include "formats/md3_player.h"
-#include "formats/mdl_model.h"
+#include "io/file_image.h"
+#include "players/md3_file.h"
+#include "players/md3_player.h"
+#include "players/mdl_model.h"
 
 #if ZARN_BENCH_ASSIMP
 #include <assimp/Importer.hpp>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/md2_model.h"
+#include "models/md2_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);

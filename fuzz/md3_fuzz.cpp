@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/md3_animation.h"
-#include "formats/md3_animation_cfg.h"
-#include "formats/md3_file.h"
-#include "formats/md3_skin.h"
-#include "formats/md3_tags.h"
+#include "players/md3_animation.h"
+#include "players/md3_animation_cfg.h"
+#include "players/md3_file.h"
+#include "players/md3_skin.h"
+#include "players/md3_tags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "formats/mdl_controllers.h"
-#include "formats/mdl_mesh.h"
-#include "formats/mdl_model.h"
+#include "players/mdl_controllers.h"
+#include "players/mdl_mesh.h"
+#include "players/mdl_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);

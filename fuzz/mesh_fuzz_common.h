@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "formats/mesh_model.h"
+#include "models/mesh_model.h"
 
 inline void ExerciseMeshModel(const zarn::MeshModel& model) {
   size_t faces = 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/ms3d_model.h"
+#include "models/ms3d_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zarn::Ms3dLayout m;

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <span>
 
-#include "formats/q3_entities.h"
-#include "formats/q3_level.h"
-#include "formats/q3_level_load.h"
-#include "formats/q3_patches.h"
-#include "formats/q3_point_tests.h"
-#include "formats/q3_trace.h"
-#include "formats/q3_visibility.h"
+#include "level/q3_entities.h"
+#include "level/q3_level.h"
+#include "level/q3_level_load.h"
+#include "level/q3_patches.h"
+#include "level/q3_point_tests.h"
+#include "level/q3_trace.h"
+#include "level/q3_visibility.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "formats/q3_visibility.h"
+#include "level/q3_visibility.h"
 
 namespace zarn::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
+#include "level/q3_level.h"
 
 namespace zarn::test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
+#include "level/q3_level.h"
 #include "level_test_support.h"
 
 namespace {

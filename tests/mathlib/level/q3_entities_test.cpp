@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formats/q3_entities.h"
+#include "level/q3_entities.h"
 
 namespace {
 

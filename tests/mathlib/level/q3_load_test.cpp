@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
-#include "formats/q3_level_load.h"
-#include "formats/q3_patches.h"
+#include "level/q3_level.h"
+#include "level/q3_level_load.h"
+#include "level/q3_patches.h"
 #include "level_test_support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
-#include "formats/q3_visibility.h"
+#include "level/q3_level.h"
+#include "level/q3_visibility.h"
 #include "level_test_support.h"
 
 namespace {

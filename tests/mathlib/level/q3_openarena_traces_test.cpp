@@ -9,8 +9,8 @@
 #include <random>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
-#include "formats/q3_trace.h"
+#include "level/q3_level.h"
+#include "level/q3_trace.h"
 #include "level_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
-#include "formats/q3_level.h"
-#include "formats/q3_visibility.h"
+#include "level/q3_level.h"
+#include "level/q3_visibility.h"
 #include "level_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "collision/octree.h"
+#include "octree/octree.h"
 #include "mathlib/octree/octree_fixture.h"
 
 namespace {

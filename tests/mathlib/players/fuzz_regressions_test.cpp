@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "formats/md3_file.h"
-#include "formats/md3_skin.h"
-#include "formats/mdl_mesh.h"
-#include "formats/mdl_model.h"
+#include "players/md3_file.h"
+#include "players/md3_skin.h"
+#include "players/mdl_mesh.h"
+#include "players/mdl_model.h"
 #include "players_test_support.h"
 
 namespace zarn {

@@ -1,7 +1,7 @@
 // MD3 file reading: decoding, the triangle list handed out, and damaged files.
 #include <cmath>
 
-#include "formats/md3_file.h"
+#include "players/md3_file.h"
 #include "players_test_support.h"
 
 namespace zarn {

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "ZarnMathLIB.h"
-#include "formats/md3_animation.h"
-#include "formats/md3_animation_cfg.h"
-#include "formats/md3_player.h"
-#include "formats/md3_skin.h"
-#include "formats/md3_tags.h"
+#include "players/md3_animation.h"
+#include "players/md3_animation_cfg.h"
+#include "players/md3_player.h"
+#include "players/md3_skin.h"
+#include "players/md3_tags.h"
 #include "players_test_support.h"
 
 namespace zarn {

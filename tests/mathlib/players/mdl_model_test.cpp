@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ZarnMathLIB.h"
-#include "formats/mdl_mesh.h"
-#include "formats/mdl_model.h"
+#include "players/mdl_mesh.h"
+#include "players/mdl_model.h"
 #include "players_test_support.h"
 
 namespace zarn {

@@ -2,11 +2,11 @@
 // run-length animation values, the animation clock and the lighting formula.
 #include <cmath>
 
-#include "formats/mdl_controllers.h"
-#include "formats/mdl_lighting.h"
-#include "formats/mdl_mesh.h"
-#include "formats/mdl_pose.h"
-#include "formats/mdl_texture.h"
+#include "players/mdl_controllers.h"
+#include "players/mdl_lighting.h"
+#include "players/mdl_mesh.h"
+#include "players/mdl_pose.h"
+#include "players/mdl_texture.h"
 #include "players_test_support.h"
 
 namespace zarn {

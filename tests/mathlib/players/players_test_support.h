@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/mdl_file.h"
+#include "players/mdl_file.h"
 #include "support/bytes.h"
 #include "support/files.h"
 

@@ -9,10 +9,10 @@
 #include <set>
 
 #include "ZarnMathLIB.h"
-#include "formats/file_image.h"
-#include "formats/md3_player.h"
-#include "formats/md3_tags.h"
-#include "formats/mdl_model.h"
+#include "io/file_image.h"
+#include "players/md3_player.h"
+#include "players/md3_tags.h"
+#include "players/mdl_model.h"
 #include "players_test_support.h"
 
 namespace zarn {

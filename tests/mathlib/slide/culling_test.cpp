@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "collision/ellipsoid_slide.h"
+#include "slide/ellipsoid_slide.h"
 #include "mathlib/slide/slide_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "collision/ellipsoid_slide.h"
+#include "slide/ellipsoid_slide.h"
 #include "mathlib/slide/slide_fixture.h"
 
 namespace {

@@ -1,0 +1,216 @@
+// The trace walk: the segment descends the BSP tree into every child that it reaches (widened by
+// the offset and a small epsilon) and is clipped against the solid brushes of each leaf.
+#include "level/q3_trace.h"
+
+#include <algorithm>
+
+#include "core/export.h"
+#include "core/fast_math.h"
+#include "core/vec.h"
+#include "level/q3_point_tests.h"
+
+namespace zarn::q3 {
+namespace {
+
+VECTOR NormalOf(const Q3BSP_PLANE& p) { return {p.normal[0], p.normal[1], p.normal[2]}; }
+
+struct TraceWalk {
+  const Level& level;
+  Q3BSP_TRACE& working;
+  VECTOR start;
+  VECTOR end;
+  float offset;
+
+  void CheckLeaf(int32_t leafIndex) {
+    if (leafIndex < 0 || static_cast<size_t>(leafIndex) >= level.leaves.size()) return;
+    const Q3BSP_LEAF& leaf = level.leaves[static_cast<size_t>(leafIndex)];
+    if (!RangeFits(leaf.firstLeafBrush, leaf.leafBrushCount, level.leafBrushes.size())) return;
+    for (int32_t i = 0; i < leaf.leafBrushCount; ++i) {
+      const int32_t b = level.leafBrushes[static_cast<size_t>(leaf.firstLeafBrush + i)];
+      if (b < 0 || static_cast<size_t>(b) >= level.brushes.size()) continue;
+      if (!level.brushBlocksTraces[static_cast<size_t>(b)]) continue;
+      ClipToBrush(level, level.brushes[static_cast<size_t>(b)], working, start, end, offset);
+    }
+  }
+
+  void CheckNode(int32_t n, float f0, float f1, VECTOR p, VECTOR q) {
+    for (;;) {
+      if (working.fraction <= f0) return;
+      if (n < 0) {
+        CheckLeaf(-(n + 1));
+        return;
+      }
+      if (static_cast<size_t>(n) >= level.nodes.size()) return;
+      const Q3BSP_NODE& node = level.nodes[static_cast<size_t>(n)];
+      if (node.plane < 0 || static_cast<size_t>(node.plane) >= level.planes.size()) return;
+      const Q3BSP_PLANE& plane = level.planes[static_cast<size_t>(node.plane)];
+      const VECTOR normal = NormalOf(plane);
+      const float ds = Dot(normal, p) - plane.distance;
+      const float de = Dot(normal, q) - plane.distance;
+      // A side is skipped only when the segment stays clear of it by the offset plus the
+      // epsilon, the same band the split below widens by. Without the epsilon, a sphere ending
+      // exactly at touching distance never meets the brush behind the plane, and its next
+      // trace starts "inside" that brush and falls through it.
+      const float band = offset + kPlaneEpsilon;
+      if (ds >= band && de >= band) {
+        n = node.children[0];
+        continue;
+      }
+      if (ds < -band && de < -band) {
+        n = node.children[1];
+        continue;
+      }
+      int first = 0;  // front
+      float g1 = 1.0f, g2 = 0.0f;
+      if (ds < de) {
+        first = 1;
+        const float k = 1.0f / (ds - de);
+        g1 = (ds - offset - kPlaneEpsilon) * k;
+        g2 = (ds + offset + kPlaneEpsilon) * k;
+      } else if (ds > de) {
+        const float k = 1.0f / (ds - de);
+        g1 = (ds + offset + kPlaneEpsilon) * k;
+        g2 = (ds - offset - kPlaneEpsilon) * k;
+      }
+      g1 = std::clamp(g1, 0.0f, 1.0f);
+      g2 = std::clamp(g2, 0.0f, 1.0f);
+      CheckNode(node.children[first], f0, f0 + g1 * (f1 - f0), p, p + g1 * (q - p));
+      const float f2 = f0 + g2 * (f1 - f0);
+      p = p + g2 * (q - p);
+      f0 = f2;
+      n = node.children[1 - first];
+    }
+  }
+};
+
+bool SameVector(VECTOR a, VECTOR b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, VECTOR start,
+                 VECTOR end, float offset) {
+  float enter = -1.0f;
+  float leave = 1.0f;
+  bool startsOut = false;
+  bool endsOut = false;
+  VECTOR enterNormal{0.0f, 0.0f, 0.0f};
+  const Q3BSP_PLANE* planes = level.sidePlanes.data() + brush.firstSide;
+  for (int32_t s = 0; s < brush.sideCount; ++s) {
+    const Q3BSP_PLANE& plane = planes[s];
+    const VECTOR normal = NormalOf(plane);
+    const float ds = Dot(normal, start) - plane.distance - offset;
+    const float de = Dot(normal, end) - plane.distance - offset;
+    if (ds > 0.0f) startsOut = true;
+    if (de > 0.0f) endsOut = true;
+    if (ds > 0.0f && de > 0.0f) return;
+    if (ds <= 0.0f && de <= 0.0f) continue;
+    if (ds > de) {
+      const float t = (ds - kPlaneEpsilon) / (ds - de);
+      if (t > enter) {
+        enter = t;
+        enterNormal = normal;
+      }
+    } else {
+      const float t = (ds + kPlaneEpsilon) / (ds - de);
+      if (t < leave) leave = t;
+    }
+  }
+  if (!startsOut) {
+    working.startsOut = 0;
+    if (!endsOut) working.allSolid = 1;
+    return;
+  }
+  if (enter < leave && enter > -1.0f && enter < working.fraction) {
+    working.fraction = std::max(enter, 0.0f);
+    working.normal = enterNormal;
+  }
+}
+
+void Trace(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR end, float offset) {
+  working.fraction = 1.0f;
+  working.startsOut = 1;
+  working.allSolid = 0;
+  TraceWalk walk{level, working, start, end, offset};
+  walk.CheckNode(0, 0.0f, 1.0f, start, end);
+  working.end = working.fraction == 1.0f ? end : start + working.fraction * (end - start);
+}
+
+bool SlideSphere(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR movement,
+                 float radius, Q3BSP_TRACE& trace) {
+  VECTOR current = start;
+  VECTOR target = start + movement;
+  for (int traces = 0; traces < kMaxSlideTraces && !SameVector(current, target); ++traces) {
+    Trace(level, working, current, target, radius);
+    trace = working;
+    const VECTOR d = target - current;
+    const VECTOR h = trace.end - current;
+    const float moved = std::max(FastLengthFromSquared(Dot(h, h)) - kSlideBackOff, 0.0f);
+    current = current + (moved / FastLengthFromSquared(Dot(d, d))) * d;
+    target = target - Dot(target - current, trace.normal) * trace.normal;
+  }
+  trace.finalPosition = target;
+  return !SameVector(target, start);
+}
+
+bool BoxContact(const Level& level, Q3BSP_TRACE& working, VECTOR a, VECTOR b, Q3BSP_TRACE& trace) {
+  auto inside = [&trace](void) {
+    trace.fraction = 0.5f;
+    trace.normal = VECTOR{0.0f, 0.0f, 0.0f};
+    return true;
+  };
+  auto ray = [&](VECTOR to) {
+    Trace(level, working, a, to, 0.0f);
+    trace = working;
+    return trace.fraction < 1.0f;
+  };
+  if (PointInsideBrush(level, a) || PointInsideBrush(level, b)) return inside();
+  if (ray(b)) return true;
+  const VECTOR corners[8] = {{b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}, {a.x, a.y, a.z},
+                             {b.x, b.y, a.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}, {a.x, b.y, a.z}};
+  for (const VECTOR& c : corners) {
+    if (PointInsideBrush(level, c)) return inside();
+  }
+  for (const VECTOR& c : corners) {
+    if (ray(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace zarn::q3
+
+using zarn::q3::TheLevelContext;
+
+ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_CollisionLine(const VECTOR* start, const VECTOR* end,
+                                                     Q3BSP_TRACE* trace) {
+  zarn::q3::LevelContext& c = TheLevelContext();
+  zarn::q3::Trace(c.level, c.workingTrace, *start, *end, 0.0f);
+  *trace = c.workingTrace;
+  return c.workingTrace.fraction < 1.0f ? 1 : 0;
+}
+
+ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_CollisionSphere(const VECTOR* start, const VECTOR* end,
+                                                       float radius, Q3BSP_TRACE* trace) {
+  zarn::q3::LevelContext& c = TheLevelContext();
+  zarn::q3::Trace(c.level, c.workingTrace, *start, *end, radius);
+  *trace = c.workingTrace;
+  return c.workingTrace.fraction < 1.0f ? 1 : 0;
+}
+
+ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_CollisionSphereSlide(const VECTOR* start, const VECTOR* movement,
+                                                            float radius, Q3BSP_TRACE* trace,
+                                                            const void*) {
+  zarn::q3::LevelContext& c = TheLevelContext();
+  return zarn::q3::SlideSphere(c.level, c.workingTrace, *start, *movement, radius, *trace) ? 1 : 0;
+}
+
+ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_CollisionBox(const VECTOR* cornerA, const VECTOR* cornerB,
+                                                    Q3BSP_TRACE* trace) {
+  zarn::q3::LevelContext& c = TheLevelContext();
+  return zarn::q3::BoxContact(c.level, c.workingTrace, *cornerA, *cornerB, *trace) ? 1 : 0;
+}
+
+// Kept for the engine's older scripts; the slide above replaced it.
+ZARN_EXPORT int32_t ZARN_CALL GetQ3BSP_CollisionSliding(const void*, const void*, const void*,
+                                                        const void*) {
+  return -1;
+}

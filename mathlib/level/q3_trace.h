@@ -1,0 +1,36 @@
+// Swept traces of a point or a sphere through the level's solid brushes, and the movements built
+// on them: collide-and-slide and the two-corner box test.
+#pragma once
+
+#include <cstdint>
+
+#include "level/q3_level.h"
+
+namespace zarn::q3 {
+
+inline constexpr float kPlaneEpsilon = 0.03125f;
+inline constexpr float kSlideBackOff = 0.001f;
+inline constexpr int kMaxSlideTraces = 3;
+
+// Traces from start to end with the given offset (0 for a ray, the radius for a sphere) into
+// the working trace: fraction, end position and the two flags are set afresh; the hit normal
+// only changes when a brush stops the trace.
+void Trace(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR end, float offset);
+
+// Clips the whole movement start..end against one brush (its side range must fit the level),
+// lowering the working fraction when the brush is entered earlier. Exposed so that tests can
+// check the tree walk against every brush of a level.
+void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, VECTOR start,
+                 VECTOR end, float offset);
+
+// Collide-and-slide of a sphere: at most three traces, each followed by a move to just short of
+// the stop and a slide of the remaining target along the hit plane. Writes the final target to
+// trace.finalPosition; returns whether it differs from start.
+bool SlideSphere(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR movement,
+                 float radius, Q3BSP_TRACE& trace);
+
+// Contact of the box spanned by two opposite corners with the brushes (corner points inside a
+// brush, then rays from corner a to b and to each of the eight corners).
+bool BoxContact(const Level& level, Q3BSP_TRACE& working, VECTOR a, VECTOR b, Q3BSP_TRACE& trace);
+
+}  // namespace zarn::q3
