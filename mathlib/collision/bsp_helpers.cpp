@@ -1,5 +1,6 @@
 #include "collision/bsp_helpers.h"
 
+#include "core/tolerances.h"
 #include "collision/triangle.h"
 
 namespace zarn {
@@ -46,7 +47,7 @@ bool PolygonsAreConvexSet(std::span<const POLYGON> polygons) noexcept {
 
 bool TrianglePlanesMeet(const VECTOR t1[3], const VECTOR t2[3]) noexcept {
   const VECTOR c = Cross(TriangleNormal(t1[0], t1[1], t1[2]), TriangleNormal(t2[0], t2[1], t2[2]));
-  return Dot(c, c) > 0.005f;
+  return Dot(c, c) > kParallelPlanesTolerance;
 }
 
 }  // namespace zarn

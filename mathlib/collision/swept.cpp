@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tolerances.h"
 #include "collision/triangle_source.h"
 #include "geometry/triangle_queries.h"
 
@@ -40,7 +41,7 @@ bool PlaneOutOfReach(VECTOR c, VECTOR p, const Move& m) noexcept {
   const double s = static_cast<double>(c.x) * c.x + static_cast<double>(c.y) * c.y +
                    static_cast<double>(c.z) * c.z;
   const double reach = m.travel + 1.0;
-  const double bound = reach * 1.001 + 1e-5 * (MaxAbs(m.start) + MaxAbs(p));
+  const double bound = ScreenReach<double>(reach, MaxAbs(m.start) + MaxAbs(p));
   return e * e > bound * bound * s;
 }
 
@@ -68,7 +69,8 @@ bool BoxOutOfReach(const Triangle& t, const Move& m) noexcept {
     magnitude = std::max({magnitude, static_cast<double>(std::fabs(lo[i])),
                           static_cast<double>(std::fabs(hi[i]))});
   }
-  const double reach = (m.travel + 1.0) * 1.001 + 1e-3 * extent + 1e-5 * magnitude;
+  const double reach = (m.travel + 1.0) * kReachSlack + kAngleSumContactReach * extent +
+                       CoordinateRounding(magnitude);
   return gap2 > reach * reach;
 }
 
@@ -100,7 +102,7 @@ bool PointInTriangleByAngles(VECTOR p, VECTOR a, VECTOR b, VECTOR e) noexcept {
   const double total = std::acos(static_cast<double>(Dot(u1, u2))) +
                        std::acos(static_cast<double>(Dot(u2, u3))) +
                        std::acos(static_cast<double>(Dot(u3, u1)));
-  return std::fabs(total - kTwoPi) <= 0.005;
+  return std::fabs(total - kTwoPi) <= kAngleSumTolerance;
 }
 
 VECTOR ClosestPointOnTriangleEdges(VECTOR a, VECTOR b, VECTOR e, VECTOR p) noexcept {

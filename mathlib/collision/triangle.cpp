@@ -1,5 +1,6 @@
 #include "collision/triangle.h"
 
+#include "core/tolerances.h"
 #include "core/fast_math.h"
 
 namespace zarn {
@@ -108,7 +109,7 @@ BoxGap GapToCornerBox(VECTOR p, std::span<const VECTOR> corners,
 bool PointClearlyOutsidePolygon(VECTOR p, std::span<const VECTOR> corners) noexcept {
   if (corners.size() != 3) return false;
   const BoxGap b = GapToCornerBox(p, corners);
-  const double margin = 0.1 * b.extent + 1e-5 * b.magnitude;
+  const double margin = kAngleSumCertainlyOutside * b.extent + CoordinateRounding(b.magnitude);
   return b.gap2 > margin * margin;
 }
 
@@ -116,14 +117,14 @@ bool SegmentClearlyBesidePolygon(VECTOR p0, VECTOR p1, std::span<const VECTOR> c
   const bool fixed[3] = {p0.x == p1.x, p0.y == p1.y, p0.z == p1.z};
   if (corners.size() != 3 || !(fixed[0] || fixed[1] || fixed[2])) return false;
   const BoxGap b = GapToCornerBox(p0, corners, fixed);
-  const double margin = 0.1 * b.extent + 1e-5 * b.magnitude;
+  const double margin = kAngleSumCertainlyOutside * b.extent + CoordinateRounding(b.magnitude);
   return b.gap2 > margin * margin;
 }
 
 bool CentreClearlyAwayFromEdges(VECTOR centre, std::span<const VECTOR> corners, float r) noexcept {
   if (corners.empty()) return true;
   const BoxGap b = GapToCornerBox(centre, corners);
-  const double reach = std::fabs(static_cast<double>(r)) * 1.001 + 1e-5 * b.magnitude;
+  const double reach = ScreenReach(std::fabs(static_cast<double>(r)), b.magnitude);
   return b.gap2 > reach * reach;
 }
 

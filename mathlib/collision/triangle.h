@@ -21,6 +21,7 @@
 #include <span>
 
 #include "core/vec.h"
+#include "core/tolerances.h"
 
 namespace zarn {
 
@@ -97,7 +98,7 @@ inline float MaxAbs(VECTOR v) noexcept {
 inline bool SphereClearlyOffPlane(const Triangle& t, VECTOR centre, float r) noexcept {
   const VECTOR c = Cross(t.p2 - t.p0, t.p1 - t.p0);
   const float e = Dot(c, centre - t.p0);  // distance times |c|
-  const float bound = std::fabs(r) * 1.001f + 1e-5f * std::max(MaxAbs(centre), MaxAbs(t.p0));
+  const float bound = ScreenReach(std::fabs(r), std::max(MaxAbs(centre), MaxAbs(t.p0)));
   return e * e > bound * bound * Dot(c, c);
 }
 
@@ -105,7 +106,7 @@ inline bool SegmentClearlyOffPlane(const Triangle& t, VECTOR p0, VECTOR p1) noex
   const VECTOR c = Cross(t.p2 - t.p0, t.p1 - t.p0);
   const float e0 = Dot(c, p0 - t.p0);
   const float e1 = Dot(c, p1 - t.p0);
-  const float tol = 1e-5f * std::max({MaxAbs(p0), MaxAbs(p1), MaxAbs(t.p0)}) + FLT_MIN;
+  const float tol = CoordinateRounding(std::max({MaxAbs(p0), MaxAbs(p1), MaxAbs(t.p0)})) + FLT_MIN;
   const float limit = tol * tol * Dot(c, c);
   return e0 * e1 > 0.0f && e0 * e0 > limit && e1 * e1 > limit;
 }

@@ -1,5 +1,7 @@
 #include "core/slot_tables.h"
 
+#include "core/assert.h"
+
 namespace zarn {
 
 namespace {
@@ -17,6 +19,8 @@ Registry& GetRegistry() {
 
 bool RegisterSlotTableReset(SlotTableReset reset) {
   Registry& r = GetRegistry();
+  // The owners are the library's own files: more of them than places is a wiring bug.
+  ZARN_ASSERT(reset && r.count < kMaxOwners);
   if (!reset || r.count >= kMaxOwners) return false;
   r.resets[r.count++] = reset;
   return true;

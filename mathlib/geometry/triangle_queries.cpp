@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/normalize.h"
+#include "core/tolerances.h"
 
 namespace zarn {
 
@@ -65,7 +66,7 @@ bool PointInTriangleByAngleSum(VECTOR p, VECTOR a, VECTOR b, VECTOR c) noexcept 
     if (d > 1.0f) d = 1.0f;
     sum += std::acos(static_cast<double>(d));
   }
-  return std::fabs(sum - 6.28318491754288) <= 0.005;
+  return std::fabs(sum - 6.28318491754288) <= kAngleSumTolerance;
 }
 
 VECTOR ClosestPointOnLine(VECTOR a, VECTOR b, VECTOR p) noexcept {
@@ -106,8 +107,8 @@ VECTOR EllipsoidSurfaceNormal(VECTOR point, VECTOR centre, VECTOR radii) noexcep
 
 int ClassifyPointToPlane(VECTOR p, VECTOR planePoint, VECTOR n) noexcept {
   const float d = Dot(planePoint - p, n);
-  if (d < -0.001f) return 1;
-  if (d > 0.001f) return -1;
+  if (d < -kOnPlaneTolerance) return 1;
+  if (d > kOnPlaneTolerance) return -1;
   return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/assert.h"
+
 namespace zarn {
 
 static_assert(std::endian::native == std::endian::little,
@@ -48,6 +50,7 @@ class ByteReader {
   // Unchecked read for callers that have already checked the whole range with Has/HasArray.
   template <class T>
   T At(uint64_t offset) const {
+    ZARN_ASSERT(Has(offset, sizeof(T)));
     T out;
     std::memcpy(&out, data_.data() + offset, sizeof(T));
     return out;

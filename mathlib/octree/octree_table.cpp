@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/assert.h"
 #include "core/slot_tables.h"
 
 namespace zarn::octree {
@@ -44,6 +45,7 @@ int AddTree(std::shared_ptr<const Tree> tree) noexcept {
   last.leafCount = tree->leafCount;
   last.held = true;
   const int handle = t.nextHandle++;
+  ZARN_ASSERT(handle >= 0 && handle < kMaxTrees);
   t.trees[static_cast<std::size_t>(handle)] = std::move(tree);
   t.last = std::move(last);
   return handle;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "core/tolerances.h"
 #include "core/fast_math.h"
 
 namespace zarn::slide {
@@ -28,7 +29,7 @@ VECTOR UnitOrZero(VECTOR v) noexcept {
 }
 
 float RoundingMargin(VECTOR o) noexcept {
-  return 1e-4f + 1e-5f * std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z)});
+  return 1e-4f + CoordinateRounding(std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z)}));
 }
 
 // How far from the centre a search can find a contact point. Every accepted contact point lies
@@ -37,7 +38,7 @@ float RoundingMargin(VECTOR o) noexcept {
 // points up to 0.05 / |edge| outside an edge as inside, at most 1 more for edges of 0.05 or
 // longer. The margins cover rounding, so the rejections built on this never change an answer.
 float BoxReach(VECTOR o, float travel) noexcept {
-  return (2.0f + travel) * 1.001f + RoundingMargin(o) + kSameSide / ScaledPolygon::kShortEdge;
+  return (2.0f + travel) * kReachSlackF + RoundingMargin(o) + kSameSide / ScaledPolygon::kShortEdge;
 }
 
 // Forms the plane on first use; false when the triangle has none.
@@ -156,8 +157,8 @@ bool UsableRadii(VECTOR r) noexcept {
 }
 
 float CallReachSquared(VECTOR o, float speed) noexcept {
-  const float steps = kMaxSubSteps * std::max(speed, 1.0f) * 1.001f;
-  const float reach = steps + BoxReach(o, speed) + 1e-5f * steps;
+  const float steps = kMaxSubSteps * std::max(speed, 1.0f) * kReachSlackF;
+  const float reach = steps + BoxReach(o, speed) + CoordinateRounding(steps);
   return reach * reach;
 }
 
@@ -167,7 +168,7 @@ void FindNearestContacts(std::span<ScaledPolygon> polygons, VECTOR o, VECTOR v,
   const float travel = Length(v);
   const VECTOR dir = UnitOrZero(v);
   // A plane farther than 1 + travel holds no contact within the move (see BoxReach).
-  const float planeReach = (1.0f + travel) * 1.001f + RoundingMargin(o);
+  const float planeReach = (1.0f + travel) * kReachSlackF + RoundingMargin(o);
   const float boxReach = BoxReach(o, travel);
   const float boxReachSquared = boxReach * boxReach;
 
