@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -25,7 +26,11 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
   return files;
 }
 
-void ReplayAll(const char* dir) {
+// The kept folders come from the environment (ZARN_FUZZ_<KIND>), so this file is compiled once
+// for every target; a folder that is not set or holds nothing has nothing to replay.
+void ReplayAll(const char* variable) {
+  const char* dir = std::getenv(variable);
+  if (!dir || !*dir) GTEST_SKIP() << variable << " is not set";
   const auto files = FilesIn(dir);
   if (files.empty()) GTEST_SKIP() << "nothing kept in " << dir;
   for (const auto& path : files) {
@@ -38,8 +43,8 @@ void ReplayAll(const char* dir) {
   }
 }
 
-TEST(FuzzReplay, InputsThatOnceFailed) { ReplayAll(ZARN_FUZZ_REGRESSIONS); }
-TEST(FuzzReplay, Seeds) { ReplayAll(ZARN_FUZZ_SEEDS); }
-TEST(FuzzReplay, Corpus) { ReplayAll(ZARN_FUZZ_CORPUS); }
+TEST(FuzzReplay, InputsThatOnceFailed) { ReplayAll("ZARN_FUZZ_REGRESSIONS"); }
+TEST(FuzzReplay, Seeds) { ReplayAll("ZARN_FUZZ_SEEDS"); }
+TEST(FuzzReplay, Corpus) { ReplayAll("ZARN_FUZZ_CORPUS"); }
 
 }  // namespace

@@ -2,7 +2,11 @@
 # Runs a 32-bit Windows console program under Wine, for the tests of the Windows DLL.
 #
 #   run-win32.sh --prepare                  make the cached VM files and Wine prefix (once)
-#   run-win32.sh [--timeout S] PROGRAM.exe [ARGS...]
+#   run-win32.sh [--timeout S] [--probe PROBE.exe] PROGRAM.exe [ARGS...]
+#
+# --probe checks the runner itself in the same run (one VM boot instead of two): PROBE.exe is run
+# first with the arguments "two words" 3 and must print "probe: 2 arguments, first [two words]"
+# and exit with 3; otherwise the run fails with exit code 121 after the program's own output.
 #
 # Where the kernel runs i386 programs, Wine runs directly. Elsewhere (no i386 execution, no KVM)
 # it runs inside a software-emulated VM: qemu-system-x86_64 boots Debian's own kernel with a tiny
@@ -23,6 +27,8 @@ mkdir -p "$cache"
 WINE_ENV=(WINEARCH=win32 WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d")
 prefix=$cache/prefix
 VM_FAILURE=120
+RUNNER_FAILURE=121
+PROBE_ARGS=("two words" 3)
 
 log() { echo "run-win32: $*" >&2; }
 
@@ -168,14 +174,32 @@ EOF
 }
 
 # --- a run -------------------------------------------------------------------------------------
+# check_probe RC OUTPUT-FILE: whether the probe's exit code and words came through unchanged.
+check_probe() {
+  local rc=$1 out=$2
+  if [ "$rc" != 3 ] || ! grep -qF "probe: 2 arguments, first [two words]" "$out"; then
+    log "the runner does not pass arguments, output and exit code through: probe exit $rc, output:"
+    cat "$out" >&2
+    return 1
+  fi
+}
+
 run_program() {
-  local limit=$1; shift
+  local limit=$1 probe=$2; shift 2
   local prog=$1; shift
   prepare
   if host_runs_i386; then
-    local rc=0
+    local rc=0 probe_rc=0 probe_ok=yes probe_out
+    if [ -n "$probe" ]; then
+      probe_out=$(mktemp)
+      env "${WINE_ENV[@]}" WINEPREFIX="$prefix" timeout -k 10 "$limit" wine "$probe" "${PROBE_ARGS[@]}" \
+        >"$probe_out" 2>&1 || probe_rc=$?
+      check_probe "$probe_rc" "$probe_out" || probe_ok=no
+      rm -f "$probe_out"
+    fi
     env "${WINE_ENV[@]}" WINEPREFIX="$prefix" timeout -k 10 "$limit" wine "$prog" "$@" || rc=$?
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ "$probe_ok" = yes ] || exit "$RUNNER_FAILURE"
     exit "$rc"
   fi
   ensure_vm_files
@@ -191,8 +215,14 @@ run_program() {
       echo "export $v=$(shq "${!v}")"
     done < <(compgen -e | grep '^ZARN_' || true)
     echo "cd $(shq "$(pwd)") || exit 1"
-    printf 'timeout -k 10 %s wine' "$limit"
     local a
+    if [ -n "$probe" ]; then
+      printf 'timeout -k 10 %s wine' "$limit"
+      for a in "$probe" "${PROBE_ARGS[@]}"; do printf ' %s' "$(shq "$a")"; done
+      echo " >$(shq "$share/probe.out") 2>&1"
+      echo "echo \$? >$(shq "$share/probe.rc")"
+    fi
+    printf 'timeout -k 10 %s wine' "$limit"
     for a in "$prog" "$@"; do printf ' %s' "$(shq "$a")"; done
     echo " >$(shq "$share/stdout") 2>$(shq "$share/stderr")"
     echo "echo \$? >$(shq "$share/rc")"
@@ -203,16 +233,25 @@ run_program() {
   [ -f "$share/rc" ] || vm_failure "$share" "the program's exit code did not come back"
   cat "$share/stdout"
   cat "$share/stderr" >&2
-  local rc
+  local rc probe_ok=yes
   rc=$(cat "$share/rc")
+  if [ -n "$probe" ]; then
+    check_probe "$(cat "$share/probe.rc" 2>/dev/null || echo none)" "$share/probe.out" || probe_ok=no
+  fi
   rm -rf "$share"
+  [ "$probe_ok" = yes ] || exit "$RUNNER_FAILURE"
   exit "$rc"
 }
 
 limit=900
-case "${1:-}" in
-  --prepare) prepare; exit 0 ;;
-  --timeout) limit=$2; shift 2 ;;
-  "") sed -n '2,20p' "$0"; exit 2 ;;
-esac
-run_program "$limit" "$@"
+probe=""
+while :; do
+  case "${1:-}" in
+    --prepare) prepare; exit 0 ;;
+    --timeout) limit=$2; shift 2 ;;
+    --probe) probe=$2; shift 2 ;;
+    "") sed -n '2,25p' "$0"; exit 2 ;;
+    *) break ;;
+  esac
+done
+run_program "$limit" "$probe" "$@"

@@ -1,8 +1,7 @@
-// The seeded sequence behind the cross-build determinism contract, shared by the 64-bit test and
-// the 32-bit x86 check (tools/i686-determinism): a Perlin texture seeded with kSeed, then the
-// three heightmaps continuing the same generator. The FNV-1a checksums were taken from the
-// native build; tests/wine/family_effects.cpp holds the same constants for the DLL. Change them
-// only together, and only on purpose.
+// The seeded sequence behind the cross-build determinism contract: a Perlin texture seeded with
+// kSeed, then the three heightmaps continuing the same generator. The FNV-1a checksums were taken
+// from the native build; the Windows DLL runs the same sequence under Wine and holds the same
+// constants (tests/wine/family_effects.cpp). Change them only together, and only on purpose.
 #pragma once
 
 #include <array>
