@@ -26,16 +26,16 @@ from __future__ import annotations
 from . import _bindings
 from ._abi import Export, LayoutError, Record
 from ._library import ENVIRONMENT_VARIABLE, LibraryNotFound
-from ._loaded import library
+from ._loaded import checked as _checked_exports, library
 
 # Records, callback types and constants, under the header's names.
 _DECLARATIONS = {name: value for name, value in vars(_bindings).items()
-                 if not name.startswith("_") and name not in ("ctypes", "FUNCTYPE", "Export",
+                 if not name.startswith("_") and name not in ("ctypes", "FUNCTYPE", "Export", "Pointer",
                                                                "Record", "LAYOUTS", "EXPORTS",
                                                                "ALIASES")}
 globals().update(_DECLARATIONS)
-# The exports, under their exported names.
-globals().update(library.functions)
+# The exports, under their exported names, each checking its arguments.
+globals().update(_checked_exports)
 
 EXPORTS = _bindings.EXPORTS
 LAYOUTS = _bindings.LAYOUTS
