@@ -248,7 +248,8 @@ def wrap(export: Export, function) -> Any:
     wrapper.__doc__ = export.doc
     wrapper.__qualname__ = export.name
     wrapper.__module__ = "zarnmath"
-    wrapper.__wrapped__ = function
+    # The bare ctypes function; not __wrapped__, which help() would show instead.
+    wrapper.unchecked = function
     wrapper.argtypes = export.argtypes
     wrapper.restype = export.result
     return wrapper
