@@ -44,7 +44,7 @@ ALIASES = _bindings.ALIASES
 from .arrays import array, as_numpy, numpy_dtype  # noqa: E402
 from .image import Image, decode_tga  # noqa: E402
 from .level import Level  # noqa: E402
-from .models import MD2Model, MS3DModel  # noqa: E402
+from .models import MD2Model, ModelError, ModelFileNotFound, MS3DModel  # noqa: E402
 from .players import Animation, Player  # noqa: E402
 from .view import frustum, look_at, perspective  # noqa: E402
 
@@ -54,5 +54,6 @@ __all__ = sorted(
     list(_DECLARATIONS) + list(library.functions) +
     ["EXPORTS", "LAYOUTS", "ALIASES", "Export", "Record", "LayoutError", "LibraryNotFound",
      "ENVIRONMENT_VARIABLE", "library", "array", "as_numpy", "numpy_dtype", "Image",
-     "decode_tga", "Level", "MD2Model", "MS3DModel", "Animation", "Player", "frustum", "look_at",
+     "decode_tga", "Level", "MD2Model", "MS3DModel", "ModelError", "ModelFileNotFound",
+     "Animation", "Player", "frustum", "look_at",
      "perspective"])
