@@ -7,7 +7,9 @@
 
 Every one of the library's 338 exports is a function of this module under its exported name,
 with the argument and result types of the C header (help(zm.GetQ3BSP_Faces2) shows the C
-declaration and its documentation). Records are ctypes structures of the same names (VECTOR,
+declaration and its documentation); each checks its pointer arguments first (None where the
+export needs a pointer, arrays shorter than the call's count: see _checked.py and the README).
+Records are ctypes structures of the same names (VECTOR,
 MATRIX, Q3BSP_FACE, ...), packed exactly like the header's; their sizes and field offsets are
 compared with what the C compiler measured on the header when this package is imported.
 Callback types (ZarnQ3FaceProc, ...) wrap Python functions; exports take the address of a
