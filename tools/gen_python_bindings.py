@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import pointer_args as pa  # noqa: E402
 import zarn_header as zh  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -204,7 +205,7 @@ def generate(families: list[zh.Family], layouts, exports, aliases) -> str:
            "# flake8: noqa",
            "import ctypes",
            "",
-           "from ._abi import FUNCTYPE, Export, Record",
+           "from ._abi import FUNCTYPE, Export, Pointer, Record",
            ""]
     out.append("# ---- constants " + "-" * 83)
     for fam in families:
@@ -268,8 +269,11 @@ def generate(families: list[zh.Family], layouts, exports, aliases) -> str:
     out.append("}")
     out.append("")
     out.append("# ---- exports, in header order " + "-" * 68)
-    out.append("# Export(name, family, section, result, argtypes, argnames, symbol32, stack32, doc):")
-    out.append("# symbol32 and stack32 are the 32-bit Windows DLL's export name and stdcall bytes.")
+    out.append("# Export(name, family, section, result, argtypes, argnames, symbol32, stack32, doc,")
+    out.append("#        pointers): symbol32 and stack32 are the 32-bit Windows DLL's export name and")
+    out.append("# stdcall bytes; pointers tell what each pointer parameter points to, Pointer(name,")
+    out.append("# elements needed (an expression over the parameters, None when the library sizes it),")
+    out.append("# accepts null, only read), from tools/pointer_args.py.")
     out.append("EXPORTS = (")
     for fam in families:
         for fn in fam.functions:
@@ -282,7 +286,14 @@ def generate(families: list[zh.Family], layouts, exports, aliases) -> str:
             out.append(f"           ({argtypes.rstrip()}),")
             out.append(f"           ({argnames.rstrip()}),")
             out.append(f'           "{symbol}", {stack},')
-            out.append(f"           {doc!r}),")
+            out.append(f"           {doc!r},")
+            pointers = [f"Pointer({p.name!r}, {p.need!r}, {p.nullable}, {p.const})"
+                        for p in pa.pointer_args(fn, callbacks)]
+            if not pointers:
+                out.append("           ()),")
+            for i, p in enumerate(pointers):
+                lead = "           (" if i == 0 else "            "
+                out.append(f"{lead}{p},{')),' if i == len(pointers) - 1 else ''}")
     out.append(")")
     out.append("")
     return "\n".join(out)
@@ -293,6 +304,10 @@ def build(cc: str | None = None) -> str:
     layouts = measure_layouts(families, cc)
     exports = read_def_files()
     check_against_def(families, layouts, exports)
+    problems = pa.check_tables(families)
+    if problems:
+        raise GenerationError("tools/pointer_args.py disagrees with the header:\n  " +
+                              "\n  ".join(problems))
     return generate(families, layouts, exports, def_aliases())
 
 

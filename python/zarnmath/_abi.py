@@ -48,6 +48,15 @@ class Record(ctypes.Structure):
         return type(self).from_buffer_copy(self)
 
 
+class Pointer(NamedTuple):
+    """What one pointer parameter of an export points to."""
+    name: str
+    need: Any          # elements the export touches there: a Python expression over the
+    #                    export's parameters, or None when the arguments do not tell
+    nullable: bool     # the export accepts a null pointer there
+    const: bool        # the export only reads it
+
+
 class Export(NamedTuple):
     """One export as the header declares it."""
     name: str
@@ -59,6 +68,7 @@ class Export(NamedTuple):
     symbol32: str      # the name the 32-bit Windows DLL exports it under
     stack32: int       # bytes of arguments a 32-bit stdcall caller pushes
     doc: str           # C signature and the header's comment
+    pointers: tuple = ()  # a Pointer per pointer parameter, in parameter order
 
 
 class LayoutError(ImportError):

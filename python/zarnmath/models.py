@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import ctypes
+import errno
 import os
 import struct
 from typing import NamedTuple
@@ -10,17 +11,38 @@ from . import _bindings as B
 from ._context import Held
 from ._loaded import F
 
-__all__ = ["MD2Model", "MD2Animation", "MS3DModel", "ModelError"]
+__all__ = ["MD2Model", "MD2Animation", "MS3DModel", "ModelError", "ModelFileNotFound"]
 
 _MD2_HEADER = struct.Struct("<4s16i")
 _MD2_TRIANGLE_BYTES = 12
+_MD2_FRAME_NAME = struct.Struct("<24x16s")   # scale and translate, then the name
 
 
 class ModelError(ValueError):
-    pass
+    """A file the library cannot load as the model asked for."""
+
+
+class ModelFileNotFound(FileNotFoundError, ModelError):
+    """The model file does not exist. Both a FileNotFoundError (an OSError with errno ENOENT and
+    the file name) and a ModelError, so `except ModelError` written for the earlier answer still
+    catches it."""
+
+
+def _not_found(path: str) -> ModelFileNotFound:
+    return ModelFileNotFound(errno.ENOENT, "no such model file", path)
+
+
+def _md2_base_name(name: str) -> str:
+    """A frame name without its number, as the library splits it: the number starts at the
+    first digit among the last two characters (stand01 -> stand, attack123 -> attack1)."""
+    for p, c in enumerate(name):
+        if c.isdigit() and p >= len(name) - 2:
+            return name[:p]
+    return name
 
 
 class MD2Animation(NamedTuple):
+    """Frames start .. end - 1 (end is exclusive, as in range(start, end))."""
     name: str
     start: int
     end: int
@@ -36,6 +58,8 @@ class MD2Model(Held):
         self.path = os.fsdecode(path)
         encoded = os.fsencode(path)
         if not F.GetMD2_MODEL(encoded):
+            if not os.path.exists(encoded):
+                raise _not_found(self.path)
             raise ModelError(f"{self.path}: not an MD2 model the library can load")
         self._take()
         # The counts the frames are sized with, from the header the library has just accepted.
@@ -44,6 +68,7 @@ class MD2Model(Held):
             size = os.fstat(f.fileno()).st_size
         fields = _MD2_HEADER.unpack(header)
         self.triangle_count, self.frame_count = fields[8], fields[10]
+        frame_size, frames_at = fields[4], fields[14]
         if not (0 <= self.triangle_count <= size // _MD2_TRIANGLE_BYTES
                 and 0 <= self.frame_count <= size):
             raise ModelError(f"{self.path}: counts do not fit the file")
@@ -53,6 +78,24 @@ class MD2Model(Held):
         if F.GetMD2_ANIMATIONS(encoded, records, ctypes.byref(count)):
             self.animations = [MD2Animation(r.name.decode("latin-1"), r.startFrame, r.endFrame)
                                for r in records[:min(count.value, len(records))]]
+        self._end_last_animation(encoded, frames_at, frame_size)
+
+    def _end_last_animation(self, path: bytes, frames_at: int, frame_size: int) -> None:
+        """Makes every end frame exclusive. The library ends each animation at the first frame
+        of the next one, but the last at the index of the last frame, which belongs to it when
+        that frame carries the animation's name (when it starts a new name, the library lists
+        no animation for it and the end is already exclusive)."""
+        if not self.animations or self.animations[-1].end != self.frame_count - 1:
+            return
+        last = frames_at + (self.frame_count - 1) * frame_size
+        with open(path, "rb") as f:
+            f.seek(max(last, 0))
+            raw = f.read(_MD2_FRAME_NAME.size)
+        if len(raw) < _MD2_FRAME_NAME.size:
+            return
+        name = _MD2_FRAME_NAME.unpack(raw)[0].split(b"\0", 1)[0].decode("latin-1")
+        if _md2_base_name(name) == self.animations[-1].name:
+            self.animations[-1] = self.animations[-1]._replace(end=self.frame_count)
 
     def frame(self, index: int):
         """Frame `index` as a triangle list: a ZARN_VERTEX array of 3 x triangle_count."""
@@ -89,6 +132,8 @@ class MS3DModel:
         p = os.fsencode(path)
         self.info = B.ZARN_MS3D_INFO()
         if not F.GetMSD3_Info(p, self.info):
+            if not os.path.exists(p):
+                raise _not_found(self.path)
             raise ModelError(f"{self.path}: not a MilkShape 3D model the library can read")
         # The counts are 16-bit in the file, so these arrays stay small.
         self.vertices = (B.ZARN_MS3D_VERTEX * self.info.vertexCount)()

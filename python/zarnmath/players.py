@@ -49,6 +49,40 @@ def _part(part: Part) -> int:
     return part
 
 
+def _timings(directory) -> dict[str, list[tuple[str, int, int]]]:
+    """(name, looping frames, frames per second) of each part's animations, in the order the
+    library lists them, read from the player's animation.cfg as the library reads it: a line
+    whose first word starts with a digit is "first count looping fps word name"; BOTH names go
+    to legs and torso, TORSO names to the torso, LEGS names to the legs. GetModelMD3DataANI
+    hands out only name, start and end for these parts (264 of the record's 272 bytes), so
+    the rest comes from here."""
+    parts: dict[str, list[tuple[str, int, int]]] = {"legs": [], "torso": []}
+    try:
+        with open(os.path.join(directory, "animation.cfg"), "rb") as f:
+            text = f.read().decode("latin-1")
+    except OSError:
+        return parts
+    for line in text.splitlines():
+        words = line.split()
+        if not words or not words[0][:1].isdigit():
+            continue
+        try:
+            numbers = [int(w) for w in words[:4]]
+        except ValueError:
+            break   # the library stops reading at a number that does not parse
+        if len(numbers) < 4 or len(words) < 6:
+            break
+        name, entry = words[5], (words[5], numbers[2], numbers[3])
+        if "BOTH" in name:
+            parts["torso"].append(entry)
+            parts["legs"].append(entry)
+        if "TORSO" in name:
+            parts["torso"].append(entry)
+        if "LEGS" in name:
+            parts["legs"].append(entry)
+    return parts
+
+
 def _skin(answer: B.ZARN_MD3_SKIN) -> Skin:
     return Skin(answer.textureName.decode("latin-1"), answer.materialCount)
 
@@ -91,12 +125,21 @@ class Player(Held):
         return F.GetModelMD3numAnim(_SLOT, 0, _part(part))
 
     def animations(self, part: Part) -> list[Animation]:
-        """The part's animations from animation.cfg (GetModelMD3DataANI)."""
+        """The part's animations from animation.cfg (GetModelMD3DataANI); looping frames and
+        frames per second of the legs and torso come from the file itself (see _timings)."""
         self._check()
+        number = _part(part)
         records = (B.ZARN_MD3_ANIMATION * _ANIMATION_RECORDS)()
-        F.GetModelMD3DataANI(_SLOT, _part(part), records)
-        return [Animation(r.name.decode("latin-1"), r.startFrame, r.endFrame, r.loopingFrames,
-                          r.framesPerSecond) for r in records if r.name]
+        F.GetModelMD3DataANI(_SLOT, number, records)
+        timing = _timings(self.directory).get({1: "legs", 2: "torso"}.get(number, ""), [])
+        out = []
+        for i, r in enumerate(r for r in records if r.name):
+            name = r.name.decode("latin-1")
+            looping, fps = r.loopingFrames, r.framesPerSecond
+            if i < len(timing) and timing[i][0] == name:
+                looping, fps = timing[i][1], timing[i][2]
+            out.append(Animation(name, r.startFrame, r.endFrame, looping, fps))
+        return out
 
     def select(self, legs: Union[str, int], torso: Union[str, int]) -> int:
         """Selects animations by code or name (GetModelMD3ani); returns the start frame."""

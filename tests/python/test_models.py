@@ -11,7 +11,7 @@ def test_md2_model(zm, assimp):
     assert model.frame_count > 1 and model.triangle_count > 0
     names = [a.name for a in model.animations]
     assert "stand" in names and "run" in names
-    assert all(0 <= a.start <= a.end < model.frame_count for a in model.animations)
+    assert all(0 <= a.start <= a.end <= model.frame_count for a in model.animations)
     first, second = model.frame(0), model.frame(1)
     assert len(first) == 3 * model.triangle_count
     halfway, box = zm.MD2Model.blend(0.5, first, second)
@@ -24,10 +24,36 @@ def test_md2_model(zm, assimp):
         model.frame(0)
 
 
-def test_missing_md2_file_is_reported(zm, tmp_path, capfd):
-    with pytest.raises(ValueError, match="not an MD2 model"):
-        zm.MD2Model(tmp_path / "missing.md2")
-    assert f"Unable to find the file: {tmp_path / 'missing.md2'}!" in capfd.readouterr().err
+@pytest.mark.parametrize("name", ["faerie.md2", "sydney.md2"])
+def test_md2_animation_ends_are_exclusive(zm, assimp, name):
+    """Every animation runs from start to end - 1, the last one too: it ends with the file's
+    last frame, and the runs follow one another."""
+    model = zm.MD2Model(assimp(f"MD2/{name}"))
+    animations = model.animations
+    assert len(animations) > 5
+    assert animations[-1].end == model.frame_count
+    assert all(a.end == b.start for a, b in zip(animations, animations[1:]) if b.start > a.start)
+    assert all(a.end > a.start for a in animations)
+
+
+@pytest.mark.parametrize("loader,name", [("MD2Model", "missing.md2"), ("MS3DModel", "missing.ms3d")])
+def test_missing_model_file_is_reported(zm, tmp_path, capfd, loader, name):
+    path = tmp_path / name
+    with pytest.raises(FileNotFoundError) as raised:
+        getattr(zm, loader)(path)
+    # Also a ModelError (a ValueError), which callers caught before.
+    assert isinstance(raised.value, zm.ModelError) and isinstance(raised.value, ValueError)
+    assert raised.value.filename == str(path)
+    if loader == "MD2Model":
+        assert f"Unable to find the file: {path}!" in capfd.readouterr().err
+
+
+def test_damaged_md2_file_stays_a_model_error(zm, tmp_path):
+    path = tmp_path / "damaged.md2"
+    path.write_bytes(b"IDP2" + bytes(64))
+    with pytest.raises(zm.ModelError, match="not an MD2 model") as raised:
+        zm.MD2Model(path)
+    assert not isinstance(raised.value, FileNotFoundError)
 
 
 @pytest.mark.parametrize("name", ["jeep1.ms3d", "Wuson.ms3d", "twospheres_withmats.ms3d"])

@@ -16,6 +16,12 @@ def test_md3_player_parts_and_animations(zm, openarena):
     torso = {a.name: a for a in player.animations("torso")}
     assert "LEGS_WALK" in legs and "TORSO_STAND" in torso and "LEGS_WALK" not in torso
     assert legs["BOTH_DEATH1"] == torso["BOTH_DEATH1"]
+    # Looping frames and frames per second as sarge's animation.cfg gives them.
+    assert all(a.fps > 0 for a in list(legs.values()) + list(torso.values()))
+    assert (legs["BOTH_DEATH1"].looping, legs["BOTH_DEATH1"].fps) == (0, 25)
+    assert (legs["LEGS_WALK"].looping, legs["LEGS_WALK"].fps) == (12, 20)
+    assert (legs["LEGS_IDLE"].looping, legs["LEGS_IDLE"].fps) == (10, 10)
+    assert (torso["TORSO_GESTURE"].looping, torso["TORSO_GESTURE"].fps) == (0, 13)
     assert all(0 <= a.start <= a.end <= player.frame_count("legs") for a in legs.values())
     # The legs list is offset by the torso-only animations in between.
     assert legs["LEGS_WALKCR"].start == torso["BOTH_DEAD3"].end
