@@ -12,9 +12,7 @@
 #include "level/q3_level.h"
 #include "level/q3_level_load.h"
 #include "level/q3_patches.h"
-#include "level/q3_point_tests.h"
-#include "level/q3_trace.h"
-#include "level/q3_visibility.h"
+#include "support/level_queries.h"
 
 namespace {
 
@@ -25,22 +23,7 @@ void Queries(zarn::q3::Level& level, const uint8_t* data, size_t size) {
                             {coords[3], coords[4], coords[5]},
                             {coords[6], coords[7], coords[8]},
                             {coords[9], coords[10], coords[11]}};
-  FRUSTUM all;
-  for (PLANE& p : all.planes) p = {0, 0, 0, 1};
-  Q3BSP_TRACE working{}, out{};
-  for (const VECTOR& a : points) {
-    zarn::q3::VisibleFaces(level, a, all, {[](void*, int32_t) {}, nullptr});
-    zarn::q3::FrontToBackFaces(level, a, all, {[](void*, int32_t) {}, nullptr});
-    zarn::q3::PointInsideBrush(level, a);
-    zarn::q3::PointNearBrush(level, a, 8);
-    zarn::q3::SphereTouchesFaces(level, a, 24);
-    for (const VECTOR& b : points) {
-      zarn::q3::Trace(level, working, a, b, 0);
-      zarn::q3::Trace(level, working, a, b, 16);
-      zarn::q3::SlideSphere(level, working, a, {b.x - a.x, b.y - a.y, b.z - a.z}, 16, out);
-      zarn::q3::BoxContact(level, working, a, b, out);
-    }
-  }
+  zarn::test::RunEveryLevelQuery(level, points);
 }
 
 }  // namespace

@@ -206,23 +206,68 @@ TEST(Degenerate, NearestPointOnAZeroEdgeNeverCountsAsContact) {
 namespace zarn {
 namespace {
 
+// Random triangles at many scales for the quick-rejection checks, and the probes around them.
+// Triangle i has the scale 10^(lowestPower + i % powers); its first corner lies within `reach`
+// scales of the origin on each axis, the other two within `size` scales of the first. Every
+// `sliverEvery`-th triangle is squashed to a thousandth in y: needles and slivers.
+struct TriangleShapes {
+  int lowestPower, powers;
+  float reach, size;
+  int sliverEvery = 0;  // 0: none
+};
+
+// The angle sum at which a point counts as inside: 0.9999 of a full turn.
+constexpr double kInsideAngleSum = 6.282556988648868;
+
+class RandomTriangles {
+ public:
+  RandomTriangles(uint32_t seed, TriangleShapes shapes) : rng_(seed), shapes_(shapes) {}
+
+  float Scale(int i) const { return std::pow(10.0f, static_cast<float>(shapes_.lowestPower + i % shapes_.powers)); }
+  float Unit() { return unit_(rng_); }                 // in [-1, 1]
+  float Magnitude() { return std::fabs(unit_(rng_)); }  // in [0, 1]
+  // A displacement with each coordinate within `length`.
+  VECTOR Offset(float length) { return VECTOR{Unit(), Unit(), Unit()} * length; }
+
+  Triangle Next(int i) {
+    const float scale = Scale(i);
+    const float squash = shapes_.sliverEvery != 0 && i % shapes_.sliverEvery == 0 ? 1e-3f : 1.0f;
+    const VECTOR first = Offset(shapes_.reach * scale);
+    auto corner = [&] {
+      VECTOR d = Offset(shapes_.size * scale);
+      d.y *= squash;
+      return first + d;
+    };
+    const VECTOR second = corner();
+    return {first, second, corner()};
+  }
+
+  // A point of the triangle: a random blend of its corners.
+  VECTOR PointOf(const Triangle& t) {
+    const float w0 = Magnitude(), w1 = Magnitude() * (1 - w0);
+    return t.p0 + (t.p1 - t.p0) * w0 + (t.p2 - t.p0) * w1;
+  }
+
+ private:
+  std::mt19937 rng_;
+  std::uniform_real_distribution<float> unit_{-1.0f, 1.0f};
+  TriangleShapes shapes_;
+};
+
 // The quick rejections may only say "no" where the exact tests say "no": centres and segment
 // ends are placed around the boundary (distance r, and the plane itself) at many scales.
 TEST(QuickRejections, NeverDisagreeWithTheExactTests) {
-  std::mt19937 rng(99);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  RandomTriangles gen(99, {.lowestPower = -2, .powers = 7, .reach = 1.0f, .size = 0.1f});  // 0.01 .. 10000
   int rejected = 0, exactHits = 0;
   for (int i = 0; i < 200000; ++i) {
-    const float scale = std::pow(10.0f, static_cast<float>(i % 7) - 2.0f);  // 0.01 .. 10000
-    const VECTOR offset{unit(rng) * scale, unit(rng) * scale, unit(rng) * scale};
-    auto corner = [&] { return offset + VECTOR{unit(rng), unit(rng), unit(rng)} * (scale * 0.1f); };
-    const Triangle t{corner(), corner(), corner()};
+    const float scale = gen.Scale(i);
+    const Triangle t = gen.Next(i);
     VECTOR n;
     if (!TryTriangleNormal(t.p0, t.p1, t.p2, &n)) continue;
-    const float r = std::fabs(unit(rng)) * scale * 0.05f;
-    const VECTOR onPlane = t.p0 + VECTOR{unit(rng), unit(rng), unit(rng)} * (scale * 0.1f);
+    const float r = gen.Magnitude() * scale * 0.05f;
+    const VECTOR onPlane = t.p0 + gen.Offset(scale * 0.1f);
     const VECTOR along = onPlane - n * Dot(n, onPlane - t.p0);
-    const float k = 1.0f + unit(rng) * (i % 2 ? 1e-3f : 0.5f);
+    const float k = 1.0f + gen.Unit() * (i % 2 ? 1e-3f : 0.5f);
     const VECTOR centre = along + n * (r * k);
     float distance;
     const bool cuts = ClassifySphereToPlane(centre, n, t.p0, r, &distance) == kSphereIntersecting;
@@ -232,8 +277,7 @@ TEST(QuickRejections, NeverDisagreeWithTheExactTests) {
     ASSERT_FALSE(cuts && quickNo) << "sphere case " << i;
 
     const VECTOR p0 = along + n * (r * k);
-    const VECTOR p1 = along - n * (r * unit(rng) * (i % 3 ? 1e-4f : 1.0f)) +
-                      VECTOR{unit(rng), unit(rng), unit(rng)} * scale;
+    const VECTOR p1 = along - n * (r * gen.Unit() * (i % 3 ? 1e-4f : 1.0f)) + gen.Offset(scale);
     ASSERT_FALSE(SegmentPlaneTest(t, p0, p1).crosses && SegmentClearlyOffPlane(t, p0, p1))
         << "segment case " << i;
   }
@@ -241,36 +285,26 @@ TEST(QuickRejections, NeverDisagreeWithTheExactTests) {
   EXPECT_GT(exactHits, 10000);
 }
 
-}  // namespace
-}  // namespace zarn
-
-namespace zarn {
-namespace {
-
 // Points around triangles of many shapes (needles included), on their plane and off it: a point
 // the box test calls clearly outside never reaches the angle-sum threshold, and a centre it
 // calls away from the edges has no edge within the radius.
 TEST(QuickRejections, BoxTestsNeverDisagreeWithTheAngleSumOrTheEdges) {
-  std::mt19937 rng(4242);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  RandomTriangles gen(4242, {.lowestPower = -1, .powers = 5, .reach = 10.0f, .size = 1.0f, .sliverEvery = 4});
   int rejected = 0, inside = 0;
   for (int i = 0; i < 200000; ++i) {
-    const float scale = std::pow(10.0f, static_cast<float>(i % 5) - 1.0f);
-    const VECTOR base{unit(rng) * scale * 10, unit(rng) * scale * 10, unit(rng) * scale * 10};
-    const float squash = (i % 4 == 0) ? 1e-3f : 1.0f;  // needles and slivers
-    const VECTOR corners[3] = {base, base + VECTOR{unit(rng), unit(rng) * squash, unit(rng)} * scale,
-                               base + VECTOR{unit(rng), unit(rng) * squash, unit(rng)} * scale};
-    // Near the triangle: a blend of the corners pushed a little off its plane and sideways.
-    const float w0 = std::fabs(unit(rng)), w1 = std::fabs(unit(rng)) * (1 - w0);
-    const VECTOR blend = corners[0] + (corners[1] - corners[0]) * w0 + (corners[2] - corners[0]) * w1;
-    const VECTOR p = blend + VECTOR{unit(rng), unit(rng), unit(rng)} * (scale * 0.3f * std::fabs(unit(rng)));
+    const float scale = gen.Scale(i);
+    const Triangle t = gen.Next(i);
+    const VECTOR corners[3] = {t.p0, t.p1, t.p2};
+    // Near the triangle: a point of it pushed a little off its plane and sideways.
+    const VECTOR blend = gen.PointOf(t);
+    const VECTOR p = blend + gen.Offset(scale * 0.3f * gen.Magnitude());
     const bool quickNo = PointClearlyOutsidePolygon(p, corners);
-    const bool passes = PolygonAngleSum(p, corners) >= 6.282556988648868;
+    const bool passes = PolygonAngleSum(p, corners) >= kInsideAngleSum;
     rejected += quickNo;
     inside += passes;
     ASSERT_FALSE(quickNo && passes) << "angle case " << i;
 
-    const float r = std::fabs(unit(rng)) * scale * 0.3f;
+    const float r = gen.Magnitude() * scale * 0.3f;
     bool edgeNear = false;
     for (int e = 0; e < 3; ++e) {
       const VECTOR q = NearestPointOnSegment(corners[e], corners[(e + 1) % 3], p);
@@ -282,37 +316,27 @@ TEST(QuickRejections, BoxTestsNeverDisagreeWithTheAngleSumOrTheEdges) {
   EXPECT_GT(inside, 10000);
 }
 
-}  // namespace
-}  // namespace zarn
-
-namespace zarn {
-namespace {
-
 // Vertical probes and level sight lines: on their fixed axes the crossing point is the start's
 // coordinate, so the box test may run before the point exists; it must never reject a crossing
 // that the angle sum accepts.
 TEST(QuickRejections, AxisAlignedSegmentsMatchTheExactCrossing) {
-  std::mt19937 rng(777);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  RandomTriangles gen(777, {.lowestPower = -1, .powers = 4, .reach = 5.0f, .size = 1.0f});
   int rejected = 0, hits = 0;
   for (int i = 0; i < 200000; ++i) {
-    const float scale = std::pow(10.0f, static_cast<float>(i % 4) - 1.0f);
-    const VECTOR base{unit(rng) * scale * 5, unit(rng) * scale * 5, unit(rng) * scale * 5};
-    const VECTOR corners[3] = {base, base + VECTOR{unit(rng), unit(rng), unit(rng)} * scale,
-                               base + VECTOR{unit(rng), unit(rng), unit(rng)} * scale};
-    const float w0 = std::fabs(unit(rng)), w1 = std::fabs(unit(rng)) * (1 - w0);
-    const VECTOR p0 = corners[0] + (corners[1] - corners[0]) * w0 + (corners[2] - corners[0]) * w1 +
-                      VECTOR{unit(rng), unit(rng), unit(rng)} * (scale * 0.7f);
-    VECTOR p1 = p0 + VECTOR{unit(rng), unit(rng), unit(rng)} * (scale * 3.0f);
+    const float scale = gen.Scale(i);
+    const Triangle t = gen.Next(i);
+    const VECTOR corners[3] = {t.p0, t.p1, t.p2};
+    const VECTOR p0 = gen.PointOf(t) + gen.Offset(scale * 0.7f);
+    VECTOR p1 = p0 + gen.Offset(scale * 3.0f);
     if (i % 3 == 0) p1.x = p0.x;
     if (i % 3 == 1) p1.y = p0.y;
     if (i % 2 == 0) p1.z = p0.z;
     const bool quickNo = SegmentClearlyBesidePolygon(p0, p1, corners);
-    const SegmentPlaneCrossing c = SegmentPlaneTest({corners[0], corners[1], corners[2]}, p0, p1);
+    const SegmentPlaneCrossing c = SegmentPlaneTest(t, p0, p1);
     bool accepted = false;
     if (c.crosses) {
       const VECTOR p = SegmentPlanePoint(c.plane.n, p0, p1, c.plane.d);
-      accepted = PolygonAngleSum(p, corners) >= 6.282556988648868;
+      accepted = PolygonAngleSum(p, corners) >= kInsideAngleSum;
     }
     rejected += quickNo;
     hits += accepted;

@@ -12,8 +12,8 @@
 #include "level/q3_patches.h"
 #include "level/q3_point_tests.h"
 #include "level/q3_trace.h"
-#include "level/q3_visibility.h"
 #include "level_test_support.h"
+#include "support/level_queries.h"
 
 namespace {
 
@@ -27,25 +27,8 @@ void SetLump(Bytes& b, int lump, int32_t offset, int32_t length) { q3test::Write
 int32_t LumpOffset(const Bytes& b, int lump) { return q3test::ReadLumpEntry(b, lump).offset; }
 int32_t LumpLength(const Bytes& b, int lump) { return q3test::ReadLumpEntry(b, lump).length; }
 
-// Every query, on the parsed level, from cameras and along segments all over the room.
-void RunEveryQuery(zarn::q3::Level& level) {
-  const FRUSTUM all = zarn::test::AcceptAllFrustum();
-  const VECTOR points[] = {{0, 50, 0}, {200, 50, 0}, {0, -8, 0}, {-75, 25, 75}, {1e9f, -1e9f, 0}};
-  Q3BSP_TRACE working{}, out{};
-  for (const VECTOR& a : points) {
-    zarn::q3::VisibleFaces(level, a, all, {[](void*, int32_t) {}, nullptr});
-    zarn::q3::FrontToBackFaces(level, a, all, {[](void*, int32_t) {}, nullptr});
-    zarn::q3::PointInsideBrush(level, a);
-    zarn::q3::PointNearBrush(level, a, 8);
-    zarn::q3::SphereTouchesFaces(level, a, 20);
-    for (const VECTOR& b : points) {
-      zarn::q3::Trace(level, working, a, b, 0);
-      zarn::q3::Trace(level, working, a, b, 16);
-      zarn::q3::SlideSphere(level, working, a, {b.x - a.x, b.y - a.y, b.z - a.z}, 16, out);
-      zarn::q3::BoxContact(level, working, a, b, out);
-    }
-  }
-}
+// Cameras and segment ends all over the room, and one far outside it.
+constexpr VECTOR kQueryPoints[] = {{0, 50, 0}, {200, 50, 0}, {0, -8, 0}, {-75, 25, 75}, {1e9f, -1e9f, 0}};
 
 struct DamageCase {
   const char* name;
@@ -76,13 +59,13 @@ TEST_P(DamagedLevel, LoadsOrFailsAndNeverReadsOutOfBounds) {
   EXPECT_EQ(result.lump, c.expected.lump);
   if (result) {
     EXPECT_EQ(zarn::q3::BuildPatches(level, nullptr), zarn::q3::PatchResult::kOk);
-    RunEveryQuery(level);
+    zarn::test::RunEveryLevelQuery(level, kQueryPoints);
   }
   // The collision load reads the same lumps but builds no patches.
   zarn::q3::Level collision;
   const LevelLoad collisionResult = zarn::q3::ParseLevel(bytes, zarn::q3::LoadKind::kCollision, collision);
   EXPECT_EQ(collisionResult, c.expected.status == LevelStatus::kPatchesTooLarge ? kLoads : c.expected);
-  if (collisionResult) RunEveryQuery(collision);
+  if (collisionResult) zarn::test::RunEveryLevelQuery(collision, kQueryPoints);
 
   // Through the exports: a failed load keeps the level that was there.
   q3test::TempLevelFile good(q3test::SampleRoom().Build());

@@ -1,7 +1,11 @@
-// The car update against a slow reference written straight from the model's description, step
-// by step in double precision, with nothing shared with the library's code: from thousands of
-// random states (every gear, braking and coasting, crawling and skidding, slippery ground, tilt
-// targets) one update of each must agree in every field of the record.
+// The car update against a second, independent transcription of the same update rule, step by
+// step in double precision: the same steps, the same names, nothing shared with the library's
+// code. It therefore checks the library's arithmetic, not the physics: single-precision rounding
+// and the order of operations, the branches taken at every threshold (crawling speeds, braking a
+// slow wheel, zero tilt targets, slip-angle wrap), the field offsets, and that an update writes
+// no field it should not, from thousands of random states (every gear, slippery ground) and along
+// a long drive. A fault in the rule itself would be copied here; car_physics_test.cpp checks the
+// motion against physics instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
