@@ -15,8 +15,9 @@ set(zarn_std_headers <algorithm> <functional> <memory> <optional> <string> <vect
 zarn_precompile(runefold_core <QtGui/QtGui> ${zarn_std_headers})
 zarn_precompile(runefold_widgets <QtWidgets/QtWidgets> ${zarn_std_headers})
 zarn_precompile(runefold_tests <gtest/gtest.h> <QtWidgets/QtWidgets> <QtTest/QtTest> ${zarn_std_headers})
-# The updater: its core (Qt Core) and window (Qt Widgets).
-zarn_precompile(zarnx_update_core <QtCore/QtCore> ${zarn_std_headers})
+# The updater's window (Qt Widgets). Its core is left out: with QtCore precompiled, GCC 12 inlines
+# the core's string concatenations differently and reports false out-of-bounds copies
+# (-Warray-bounds), and the core's files include little of Qt.
 zarn_precompile(zarnx_update_ui <QtWidgets/QtWidgets> ${zarn_std_headers})
 zarn_precompile(zarnx_tests_updater <gtest/gtest.h> <QtCore/QtCore> ${zarn_std_headers})
 # The viewer: archives, level and models (Qt Gui) and its tests.
