@@ -3,10 +3,12 @@
 #include "level/q3_trace.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/export.h"
 #include "core/fast_math.h"
 #include "core/vec.h"
+#include "level/q3_brush_distance.h"
 #include "level/q3_point_tests.h"
 
 namespace zarn::q3 {
@@ -91,9 +93,17 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
                  VECTOR end, float offset) {
   float enter = -1.0f;
   float leave = 1.0f;
+  bool entered = false;
   bool startsOut = false;
   bool endsOut = false;
   VECTOR enterNormal{0.0f, 0.0f, 0.0f};
+  // A start behind every side but less than the epsilon behind some of them lies in the brush's
+  // skin, where a stop the epsilon short of a side can leave it by rounding. It counts as
+  // outside when it moves deeper through such a side: that side stops it at once.
+  float skinEnter = -1.0f;
+  bool skinEntered = false;
+  VECTOR skinNormal{0.0f, 0.0f, 0.0f};
+  float nearest = -INFINITY;  // the largest ds: how far the start is from leaving the brush
   const Q3BSP_PLANE* planes = level.sidePlanes.data() + brush.firstSide;
   for (int32_t s = 0; s < brush.sideCount; ++s) {
     const Q3BSP_PLANE& plane = planes[s];
@@ -102,13 +112,27 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
     const float de = Dot(normal, end) - plane.distance - offset;
     if (ds > 0.0f) startsOut = true;
     if (de > 0.0f) endsOut = true;
+    nearest = std::max(nearest, ds);
     if (ds > 0.0f && de > 0.0f) return;
-    if (ds <= 0.0f && de <= 0.0f) continue;
+    if (ds <= 0.0f && de <= 0.0f) {
+      if (ds > -kPlaneEpsilon && de < ds) {
+        const float t = (ds - kPlaneEpsilon) / (ds - de);
+        if (!skinEntered || t > skinEnter) {
+          skinEnter = t;
+          skinNormal = normal;
+          skinEntered = true;
+        }
+      }
+      continue;
+    }
     if (ds > de) {
+      // Entering. A start within the epsilon of the side that moves less than the epsilon
+      // gives t <= -1; it still enters (at fraction 0).
       const float t = (ds - kPlaneEpsilon) / (ds - de);
-      if (t > enter) {
+      if (!entered || t > enter) {
         enter = t;
         enterNormal = normal;
+        entered = true;
       }
     } else {
       const float t = (ds + kPlaneEpsilon) / (ds - de);
@@ -116,11 +140,36 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
     }
   }
   if (!startsOut) {
+    if (skinEntered && skinEnter < leave) {
+      if (skinEnter < working.fraction) {
+        working.fraction = 0.0f;
+        working.normal = skinNormal;
+      }
+      return;
+    }
+    // A sphere whose centre is outside the brush, beyond an edge or corner, can be behind every
+    // pushed-out side and still clear of the brush. Measured exactly, it is stopped where it
+    // would touch (at once from the skin); only a start that overlaps the brush is inside.
+    float distance = 0.0f;
+    VECTOR away{};
+    if (offset > 0.0f && nearest + offset > 0.0f &&
+        DistanceToBrush(planes, brush.sideCount, start, distance, away) && distance > offset - kPlaneEpsilon) {
+      float contact = 1.0f;
+      VECTOR normal{};
+      if (FirstContactWithBrush(planes, brush.sideCount, start, end, offset, contact, normal)) {
+        if (contact < working.fraction) {
+          working.fraction = contact;
+          working.normal = normal;
+        }
+        return;
+      }
+      if (distance > offset) return;
+    }
     working.startsOut = 0;
     if (!endsOut) working.allSolid = 1;
     return;
   }
-  if (enter < leave && enter > -1.0f && enter < working.fraction) {
+  if (entered && enter < leave && enter < working.fraction) {
     working.fraction = std::max(enter, 0.0f);
     working.normal = enterNormal;
   }
@@ -139,14 +188,32 @@ bool SlideSphere(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR 
                  float radius, Q3BSP_TRACE& trace) {
   VECTOR current = start;
   VECTOR target = start + movement;
-  for (int traces = 0; traces < kMaxSlideTraces && !SameVector(current, target); ++traces) {
+  // Moves current towards target just short of where the working trace stopped.
+  const auto advance = [&current, &working](VECTOR to) {
+    const VECTOR d = to - current;
+    const VECTOR h = working.end - current;
+    const float moved = std::max(FastLengthFromSquared(Dot(h, h)) - kSlideBackOff, 0.0f);
+    return current + (moved / FastLengthFromSquared(Dot(d, d))) * d;
+  };
+  int traces = 0;
+  bool stopped = false;
+  for (; traces < kMaxSlideTraces && !SameVector(current, target); ++traces) {
     Trace(level, working, current, target, radius);
     trace = working;
-    const VECTOR d = target - current;
-    const VECTOR h = trace.end - current;
-    const float moved = std::max(FastLengthFromSquared(Dot(h, h)) - kSlideBackOff, 0.0f);
-    current = current + (moved / FastLengthFromSquared(Dot(d, d))) * d;
+    stopped = working.fraction < 1.0f;
+    current = advance(target);
     target = target - Dot(target - current, trace.normal) * trace.normal;
+  }
+  // The last slide moved the target along the plane the last trace met without tracing it; in
+  // a corner that can cross a plane met before. The move is traced, and when something stops
+  // it the slide ends just short of that. (Without a stop the slide is a back-off step along
+  // an earlier plane, too short to matter.)
+  if (traces == kMaxSlideTraces && stopped && !SameVector(current, target)) {
+    Trace(level, working, current, target, radius);
+    if (working.fraction < 1.0f) {
+      trace = working;
+      target = advance(target);
+    }
   }
   trace.finalPosition = target;
   return !SameVector(target, start);
