@@ -16,13 +16,29 @@ namespace {
 
 VECTOR NormalOf(const Q3BSP_PLANE& p) { return {p.normal[0], p.normal[1], p.normal[2]}; }
 
+// This trace's number in the level's brush marks, or null marks for a level without them.
+uint32_t* StartMarking(const Level& level, uint32_t& mark) {
+  if (level.brushTraceMarks.size() != level.brushes.size() || level.brushes.empty()) return nullptr;
+  if (++level.traceMark == 0) {
+    // After 2^32 traces the numbers start again from a clean slate.
+    std::fill(level.brushTraceMarks.begin(), level.brushTraceMarks.end(), 0u);
+    level.traceMark = 1;
+  }
+  mark = level.traceMark;
+  return level.brushTraceMarks.data();
+}
+
 struct TraceWalk {
   const Level& level;
   Q3BSP_TRACE& working;
   VECTOR start;
   VECTOR end;
   float offset;
+  uint32_t* marks;  // null: clip every listed brush
+  uint32_t mark;
 
+  // Each brush is clipped against the whole movement, so a second clip in the same trace can
+  // change nothing: a brush already clipped is passed over.
   void CheckLeaf(int32_t leafIndex) {
     if (leafIndex < 0 || static_cast<size_t>(leafIndex) >= level.leaves.size()) return;
     const Q3BSP_LEAF& leaf = level.leaves[static_cast<size_t>(leafIndex)];
@@ -31,6 +47,10 @@ struct TraceWalk {
       const int32_t b = level.leafBrushes[static_cast<size_t>(leaf.firstLeafBrush + i)];
       if (b < 0 || static_cast<size_t>(b) >= level.brushes.size()) continue;
       if (!level.brushBlocksTraces[static_cast<size_t>(b)]) continue;
+      if (marks) {
+        if (marks[b] == mark) continue;
+        marks[b] = mark;
+      }
       ClipToBrush(level, level.brushes[static_cast<size_t>(b)], working, start, end, offset);
     }
   }
@@ -179,7 +199,9 @@ void Trace(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR end, f
   working.fraction = 1.0f;
   working.startsOut = 1;
   working.allSolid = 0;
-  TraceWalk walk{level, working, start, end, offset};
+  uint32_t mark = 0;
+  uint32_t* marks = StartMarking(level, mark);
+  TraceWalk walk{level, working, start, end, offset, marks, mark};
   walk.CheckNode(0, 0.0f, 1.0f, start, end);
   working.end = working.fraction == 1.0f ? end : start + working.fraction * (end - start);
 }
