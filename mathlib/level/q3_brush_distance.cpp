@@ -49,12 +49,27 @@ bool DistanceToBrush(const Q3BSP_PLANE* planes, int32_t n, VECTOR point, float& 
       nearest = q;
     }
   };
+  // A point in front of a side whose foot on that side lies in the brush is nearest there: no
+  // point of the brush is nearer than that side's plane. Most starts end the search here.
   bool inside = true;
   for (int32_t i = 0; i < n; ++i) {
     const D3 a = Normal(planes[i]);
     const double hi = Dot(a, p) - planes[i].distance;
     inside = inside && hi <= 0;
-    consider(p - hi * a);  // onto the face's plane
+    if (hi > 0 && Inside(planes, n, p - hi * a)) {
+      distance = static_cast<float>(hi);
+      away = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+      return true;
+    }
+  }
+  if (inside) {
+    distance = 0;
+    away = {0, 0, 0};
+    return true;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const D3 a = Normal(planes[i]);
+    const double hi = Dot(a, p) - planes[i].distance;
     for (int32_t j = i + 1; j < n; ++j) {
       const D3 b = Normal(planes[j]);
       const double c = Dot(a, b);
@@ -76,11 +91,6 @@ bool DistanceToBrush(const Q3BSP_PLANE* planes, int32_t n, VECTOR point, float& 
         consider(q);
       }
     }
-  }
-  if (inside) {
-    distance = 0;
-    away = {0, 0, 0};
-    return true;
   }
   if (!(best < INFINITY) || best <= 0) return false;
   const double l = std::sqrt(best);
