@@ -107,23 +107,68 @@ struct TraceWalk {
 
 bool SameVector(VECTOR a, VECTOR b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// A start behind every pushed-out side of the brush. It counts as outside, and the movement is
+// stopped, in two cases; returns false when it is inside.
+// - Less than the epsilon behind some sides (the brush's skin, where a stop the epsilon short of
+//   a side can leave it by rounding) and moving deeper through one: stopped at once.
+// - A sphere whose centre is outside the brush, beyond an edge or corner, where the pushed-out
+//   sides reach farther than the radius: measured exactly, it is stopped where it would touch
+//   (at once from within the epsilon); only a start that overlaps the brush is inside.
+// `leave` is where the movement leaves the brush through a side it moves out of.
+[[gnu::noinline]] bool ClipFromBehindEverySide(const Q3BSP_PLANE* planes, int32_t sideCount, Q3BSP_TRACE& working,
+                             VECTOR start, VECTOR end, float offset, float leave) {
+  float skinEnter = -INFINITY;
+  VECTOR skinNormal{0.0f, 0.0f, 0.0f};
+  float nearest = -INFINITY;  // the largest ds: how far the start is from leaving the brush
+  for (int32_t s = 0; s < sideCount; ++s) {
+    const VECTOR normal = NormalOf(planes[s]);
+    const float ds = Dot(normal, start) - planes[s].distance - offset;
+    const float de = Dot(normal, end) - planes[s].distance - offset;
+    nearest = std::max(nearest, ds);
+    if (ds > -kPlaneEpsilon && de < ds) {
+      const float t = (ds - kPlaneEpsilon) / (ds - de);
+      if (t > skinEnter) {
+        skinEnter = t;
+        skinNormal = normal;
+      }
+    }
+  }
+  if (skinEnter > -INFINITY && skinEnter < leave) {
+    if (skinEnter < working.fraction) {
+      working.fraction = 0.0f;
+      working.normal = skinNormal;
+    }
+    return true;
+  }
+  float distance = 0.0f;
+  VECTOR away{};
+  if (offset <= 0.0f || nearest + offset <= 0.0f || !DistanceToBrush(planes, sideCount, start, distance, away) ||
+      distance <= offset - kPlaneEpsilon) {
+    return false;
+  }
+  float contact = 1.0f;
+  VECTOR normal{};
+  if (FirstContactWithBrush(planes, sideCount, start, end, offset, contact, normal)) {
+    if (contact < working.fraction) {
+      working.fraction = contact;
+      working.normal = normal;
+    }
+    return true;
+  }
+  return distance > offset;
+}
+
 }  // namespace
 
 void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, VECTOR start,
                  VECTOR end, float offset) {
-  float enter = -1.0f;
+  // No entry yet is -infinity, not -1: a start within the epsilon of a side that moves in by
+  // less than the epsilon enters at t <= -1, and still enters (at fraction 0).
+  float enter = -INFINITY;
   float leave = 1.0f;
-  bool entered = false;
   bool startsOut = false;
   bool endsOut = false;
   VECTOR enterNormal{0.0f, 0.0f, 0.0f};
-  // A start behind every side but less than the epsilon behind some of them lies in the brush's
-  // skin, where a stop the epsilon short of a side can leave it by rounding. It counts as
-  // outside when it moves deeper through such a side: that side stops it at once.
-  float skinEnter = -1.0f;
-  bool skinEntered = false;
-  VECTOR skinNormal{0.0f, 0.0f, 0.0f};
-  float nearest = -INFINITY;  // the largest ds: how far the start is from leaving the brush
   const Q3BSP_PLANE* planes = level.sidePlanes.data() + brush.firstSide;
   for (int32_t s = 0; s < brush.sideCount; ++s) {
     const Q3BSP_PLANE& plane = planes[s];
@@ -132,27 +177,13 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
     const float de = Dot(normal, end) - plane.distance - offset;
     if (ds > 0.0f) startsOut = true;
     if (de > 0.0f) endsOut = true;
-    nearest = std::max(nearest, ds);
     if (ds > 0.0f && de > 0.0f) return;
-    if (ds <= 0.0f && de <= 0.0f) {
-      if (ds > -kPlaneEpsilon && de < ds) {
-        const float t = (ds - kPlaneEpsilon) / (ds - de);
-        if (!skinEntered || t > skinEnter) {
-          skinEnter = t;
-          skinNormal = normal;
-          skinEntered = true;
-        }
-      }
-      continue;
-    }
+    if (ds <= 0.0f && de <= 0.0f) continue;
     if (ds > de) {
-      // Entering. A start within the epsilon of the side that moves less than the epsilon
-      // gives t <= -1; it still enters (at fraction 0).
       const float t = (ds - kPlaneEpsilon) / (ds - de);
-      if (!entered || t > enter) {
+      if (t > enter) {
         enter = t;
         enterNormal = normal;
-        entered = true;
       }
     } else {
       const float t = (ds + kPlaneEpsilon) / (ds - de);
@@ -160,36 +191,12 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
     }
   }
   if (!startsOut) {
-    if (skinEntered && skinEnter < leave) {
-      if (skinEnter < working.fraction) {
-        working.fraction = 0.0f;
-        working.normal = skinNormal;
-      }
-      return;
-    }
-    // A sphere whose centre is outside the brush, beyond an edge or corner, can be behind every
-    // pushed-out side and still clear of the brush. Measured exactly, it is stopped where it
-    // would touch (at once from the skin); only a start that overlaps the brush is inside.
-    float distance = 0.0f;
-    VECTOR away{};
-    if (offset > 0.0f && nearest + offset > 0.0f &&
-        DistanceToBrush(planes, brush.sideCount, start, distance, away) && distance > offset - kPlaneEpsilon) {
-      float contact = 1.0f;
-      VECTOR normal{};
-      if (FirstContactWithBrush(planes, brush.sideCount, start, end, offset, contact, normal)) {
-        if (contact < working.fraction) {
-          working.fraction = contact;
-          working.normal = normal;
-        }
-        return;
-      }
-      if (distance > offset) return;
-    }
+    if (ClipFromBehindEverySide(planes, brush.sideCount, working, start, end, offset, leave)) return;
     working.startsOut = 0;
     if (!endsOut) working.allSolid = 1;
     return;
   }
-  if (entered && enter < leave && enter < working.fraction) {
+  if (enter > -INFINITY && enter < leave && enter < working.fraction) {
     working.fraction = std::max(enter, 0.0f);
     working.normal = enterNormal;
   }
