@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 
 #include "ZarnMathLIB.h"
 #include "level/q3_level.h"
@@ -125,17 +127,22 @@ TEST(SlideFrames, FramesThatOnceSankNoLongerSink) {
       {"ctf_gate1.bsp", "a start beyond an edge counted as inside (sank 26.7)",
        {-625.518616f, -47.9685783f, 434.200134f}, {-25.2210236f, -8.83688927f, 40.3322983f}, {0, 1, 0}},
   };
+  std::string loaded;
+  std::unique_ptr<q3test::WorldSolids> solids;
   for (const Frame& f : frames) {
     const fs::path map = zarn::test::OpenArenaDir() / "maps" / f.map;
     if (!fs::exists(map)) continue;
-    q3test::LoadWithOrigins(map);
-    const q3test::WorldSolids solids(map);
+    if (loaded != f.map) {  // the frames are grouped by map
+      loaded = f.map;
+      q3test::LoadWithOrigins(map);
+      solids = std::make_unique<q3test::WorldSolids>(map);
+    }
     zarn::q3::TheLevelContext().workingTrace.normal = f.lastNormal;
     Q3BSP_TRACE t{};
     GetQ3BSP_CollisionSphereSlide(&f.start, &f.move, kRadius, &t, nullptr);
     // The start that a rounded stop left in the skin may stay there, but goes no deeper.
-    const double allowed = std::max(solids.Overlap(f.start, kRadius), 0.0);
-    EXPECT_LE(solids.Overlap(t.finalPosition, kRadius), allowed) << f.map << ": " << f.how;
+    const double allowed = std::max(solids->Overlap(f.start, kRadius), 0.0);
+    EXPECT_LE(solids->Overlap(t.finalPosition, kRadius), allowed) << f.map << ": " << f.how;
   }
   GetQ3BSP_Free();
 }
