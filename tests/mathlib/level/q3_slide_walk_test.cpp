@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 constexpr float kRadius = 16;
 constexpr int kFrames = 20000;
 constexpr int kFramesPerSpawn = 250;  // then the walk goes on from the next spawn point
-// The slide stops a surface epsilon (1/32) short of a plane; an overlap beyond this is a sink.
-constexpr double kSinkTolerance = 0;
 
 struct WalkFigures {
   int frames = 0;
@@ -69,7 +67,8 @@ WalkFigures Walk(const zarn::q3::Level& level, const q3test::WorldSolids& solids
     ++w.frames;
     size_t brush = 0;
     const double overlap = solids.Overlap(end, kRadius, &brush);
-    if (overlap > kSinkTolerance) {
+    // The slide stops 1/32 short of every plane, so any overlap at all is a sink.
+    if (overlap > 0) {
       ++w.sinks;
       w.deepest = std::max(w.deepest, overlap);
       std::printf("  frame %d: (%.3f, %.3f, %.3f) + (%.3f, %.3f, %.3f) ends %.3f into brush %zu\n", frame,
