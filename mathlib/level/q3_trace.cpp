@@ -43,13 +43,19 @@ struct TraceWalk {
     if (leafIndex < 0 || static_cast<size_t>(leafIndex) >= level.leaves.size()) return;
     const Q3BSP_LEAF& leaf = level.leaves[static_cast<size_t>(leafIndex)];
     if (!RangeFits(leaf.firstLeafBrush, leaf.leafBrushCount, level.leafBrushes.size())) return;
-    for (int32_t i = 0; i < leaf.leafBrushCount; ++i) {
-      const int32_t b = level.leafBrushes[static_cast<size_t>(leaf.firstLeafBrush + i)];
-      if (b < 0 || static_cast<size_t>(b) >= level.brushes.size()) continue;
-      if (!level.brushBlocksTraces[static_cast<size_t>(b)]) continue;
-      if (marks) {
-        if (marks[b] == mark) continue;
-        marks[b] = mark;
+    // Held in locals: the clip between two entries would make the compiler read them afresh.
+    const int32_t* list = level.leafBrushes.data() + leaf.firstLeafBrush;
+    const int32_t* listEnd = list + leaf.leafBrushCount;
+    const size_t brushCount = level.brushes.size();
+    const uint8_t* blocks = level.brushBlocksTraces.data();
+    uint32_t* const marksOf = marks;
+    const uint32_t thisTrace = mark;
+    for (; list != listEnd; ++list) {
+      const int32_t b = *list;
+      if (b < 0 || static_cast<size_t>(b) >= brushCount || !blocks[b]) continue;
+      if (marksOf) {
+        if (marksOf[b] == thisTrace) continue;
+        marksOf[b] = thisTrace;
       }
       ClipToBrush(level, level.brushes[static_cast<size_t>(b)], working, start, end, offset);
     }
