@@ -1,6 +1,7 @@
 // Level benchmarks on the largest extracted OpenArena map (or $ZARN_BENCH_MAP): loading against
 // Assimp's Q3BSP importer opening the same map from a .pk3 holding only it, the visible-face
-// walk for 1000 cameras along a path, and ray and sphere traces through random segments.
+// walk for 1000 cameras along a path, ray and sphere traces through random segments, and a trace
+// through a built level whose leaves share one long brush list beside a clip of every brush.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +17,10 @@
 
 #include "ZarnMathLIB.h"
 #include "level/q3_level.h"
+#include "level/q3_level_load.h"
+#include "level/q3_trace.h"
 #include "level/q3_visibility.h"
+#include "mathlib/level/shared_brush_level.h"
 #include "support/files.h"
 #include "support/level_views.h"
 
@@ -271,6 +275,42 @@ void BM_RayTrace(benchmark::State& state) { Traces(state, 0); }
 void BM_SphereTrace(benchmark::State& state) { Traces(state, 16); }
 BENCHMARK(BM_RayTrace);
 BENCHMARK(BM_SphereTrace);
+
+// Eight leaves listing the same 512 brushes, a sphere traced along x through all of them: the
+// walk passes over brushes it has clipped already, so it costs about one clip of every brush
+// (the second benchmark) rather than eight.
+const zarn::q3::Level& SharedListLevel() {
+  static const zarn::q3::Level level = [] {
+    zarn::q3::Level l;
+    zarn::q3::ParseLevel(q3test::SharedBrushListLevel(8, 512).Build(), zarn::q3::LoadKind::kRender, l);
+    return l;
+  }();
+  return level;
+}
+constexpr VECTOR kSharedFrom{-1000, 0, 2}, kSharedTo{1000, 0, -2};
+
+void BM_SharedBrushListTrace(benchmark::State& state) {
+  const zarn::q3::Level& level = SharedListLevel();
+  Q3BSP_TRACE t{};
+  for (auto _ : state) {
+    zarn::q3::Trace(level, t, kSharedFrom, kSharedTo, 16);
+    benchmark::DoNotOptimize(t.fraction);
+  }
+}
+BENCHMARK(BM_SharedBrushListTrace);
+
+void BM_SharedBrushListEveryBrushClipped(benchmark::State& state) {
+  const zarn::q3::Level& level = SharedListLevel();
+  for (auto _ : state) {
+    Q3BSP_TRACE t{};
+    t.fraction = 1;
+    for (size_t i = 0; i < level.brushes.size(); ++i) {
+      if (level.brushBlocksTraces[i]) zarn::q3::ClipToBrush(level, level.brushes[i], t, kSharedFrom, kSharedTo, 16);
+    }
+    benchmark::DoNotOptimize(t.fraction);
+  }
+}
+BENCHMARK(BM_SharedBrushListEveryBrushClipped);
 
 // How load cost grows with the map: the smallest map, the one nearest a quarter of the largest's
 // size and the largest, each beside Assimp opening it from a .pk3 holding only it. bytes_per_second

@@ -100,6 +100,13 @@ struct Level {
   std::vector<uint8_t> brushBlocksTraces;  // solid, with at least one side, all indices valid
   std::vector<Q3BSP_PLANE> sidePlanes;     // the plane of every brush side, in side order (zero if none)
 
+  // Per-trace marks: the number of the trace that last clipped each brush, so that a brush that
+  // many leaves list is clipped once per trace. Written by every trace, like the working trace,
+  // so traces on one level must not overlap. A level without them (not built by the loader)
+  // clips a brush in each leaf that lists it, with the same answer.
+  mutable std::vector<uint32_t> brushTraceMarks;
+  mutable uint32_t traceMark = 0;
+
   int32_t tessellation = kDefaultTessellation;
   std::vector<Patch> patches;
   std::vector<FacePatch> facePatches;

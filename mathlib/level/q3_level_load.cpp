@@ -145,6 +145,8 @@ void DeriveWalkData(Level& level, LoadKind kind) {
     }
     level.brushBlocksTraces[i] = planesValid ? 1 : 0;
   }
+  level.brushTraceMarks.assign(level.brushes.size(), 0u);
+  level.traceMark = 0;
   level.faceMarks.assign(level.faces.size() / 32 + 1, 0u);
 }
 

@@ -3,10 +3,12 @@
 #include "level/q3_trace.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/export.h"
 #include "core/fast_math.h"
 #include "core/vec.h"
+#include "level/q3_brush_distance.h"
 #include "level/q3_point_tests.h"
 
 namespace zarn::q3 {
@@ -14,21 +16,47 @@ namespace {
 
 VECTOR NormalOf(const Q3BSP_PLANE& p) { return {p.normal[0], p.normal[1], p.normal[2]}; }
 
+// This trace's number in the level's brush marks, or null marks for a level without them.
+uint32_t* StartMarking(const Level& level, uint32_t& mark) {
+  if (level.brushTraceMarks.size() != level.brushes.size() || level.brushes.empty()) return nullptr;
+  if (++level.traceMark == 0) {
+    // After 2^32 traces the numbers start again from a clean slate.
+    std::fill(level.brushTraceMarks.begin(), level.brushTraceMarks.end(), 0u);
+    level.traceMark = 1;
+  }
+  mark = level.traceMark;
+  return level.brushTraceMarks.data();
+}
+
 struct TraceWalk {
   const Level& level;
   Q3BSP_TRACE& working;
   VECTOR start;
   VECTOR end;
   float offset;
+  uint32_t* marks;  // null: clip every listed brush
+  uint32_t mark;
 
+  // Each brush is clipped against the whole movement, so a second clip in the same trace can
+  // change nothing: a brush already clipped is passed over.
   void CheckLeaf(int32_t leafIndex) {
     if (leafIndex < 0 || static_cast<size_t>(leafIndex) >= level.leaves.size()) return;
     const Q3BSP_LEAF& leaf = level.leaves[static_cast<size_t>(leafIndex)];
     if (!RangeFits(leaf.firstLeafBrush, leaf.leafBrushCount, level.leafBrushes.size())) return;
-    for (int32_t i = 0; i < leaf.leafBrushCount; ++i) {
-      const int32_t b = level.leafBrushes[static_cast<size_t>(leaf.firstLeafBrush + i)];
-      if (b < 0 || static_cast<size_t>(b) >= level.brushes.size()) continue;
-      if (!level.brushBlocksTraces[static_cast<size_t>(b)]) continue;
+    // Held in locals: the clip between two entries would make the compiler read them afresh.
+    const int32_t* list = level.leafBrushes.data() + leaf.firstLeafBrush;
+    const int32_t* listEnd = list + leaf.leafBrushCount;
+    const size_t brushCount = level.brushes.size();
+    const uint8_t* blocks = level.brushBlocksTraces.data();
+    uint32_t* const marksOf = marks;
+    const uint32_t thisTrace = mark;
+    for (; list != listEnd; ++list) {
+      const int32_t b = *list;
+      if (b < 0 || static_cast<size_t>(b) >= brushCount || !blocks[b]) continue;
+      if (marksOf) {
+        if (marksOf[b] == thisTrace) continue;
+        marksOf[b] = thisTrace;
+      }
       ClipToBrush(level, level.brushes[static_cast<size_t>(b)], working, start, end, offset);
     }
   }
@@ -85,11 +113,64 @@ struct TraceWalk {
 
 bool SameVector(VECTOR a, VECTOR b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// A start behind every pushed-out side of the brush. It counts as outside, and the movement is
+// stopped, in two cases; returns false when it is inside.
+// - Less than the epsilon behind some sides (the brush's skin, where a stop the epsilon short of
+//   a side can leave it by rounding) and moving deeper through one: stopped at once.
+// - A sphere whose centre is outside the brush, beyond an edge or corner, where the pushed-out
+//   sides reach farther than the radius: measured exactly, it is stopped where it would touch
+//   (at once from within the epsilon); only a start that overlaps the brush is inside.
+// `leave` is where the movement leaves the brush through a side it moves out of.
+[[gnu::noinline]] bool ClipFromBehindEverySide(const Q3BSP_PLANE* planes, int32_t sideCount, Q3BSP_TRACE& working,
+                             VECTOR start, VECTOR end, float offset, float leave) {
+  float skinEnter = -INFINITY;
+  VECTOR skinNormal{0.0f, 0.0f, 0.0f};
+  float nearest = -INFINITY;  // the largest ds: how far the start is from leaving the brush
+  for (int32_t s = 0; s < sideCount; ++s) {
+    const VECTOR normal = NormalOf(planes[s]);
+    const float ds = Dot(normal, start) - planes[s].distance - offset;
+    const float de = Dot(normal, end) - planes[s].distance - offset;
+    nearest = std::max(nearest, ds);
+    if (ds > -kPlaneEpsilon && de < ds) {
+      const float t = (ds - kPlaneEpsilon) / (ds - de);
+      if (t > skinEnter) {
+        skinEnter = t;
+        skinNormal = normal;
+      }
+    }
+  }
+  if (skinEnter > -INFINITY && skinEnter < leave) {
+    if (skinEnter < working.fraction) {
+      working.fraction = 0.0f;
+      working.normal = skinNormal;
+    }
+    return true;
+  }
+  float distance = 0.0f;
+  VECTOR away{};
+  if (offset <= 0.0f || nearest + offset <= 0.0f || !DistanceToBrush(planes, sideCount, start, distance, away) ||
+      distance <= offset - kPlaneEpsilon) {
+    return false;
+  }
+  float contact = 1.0f;
+  VECTOR normal{};
+  if (FirstContactWithBrush(planes, sideCount, start, end, offset, contact, normal)) {
+    if (contact < working.fraction) {
+      working.fraction = contact;
+      working.normal = normal;
+    }
+    return true;
+  }
+  return distance > offset;
+}
+
 }  // namespace
 
 void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, VECTOR start,
                  VECTOR end, float offset) {
-  float enter = -1.0f;
+  // No entry yet is -infinity, not -1: a start within the epsilon of a side that moves in by
+  // less than the epsilon enters at t <= -1, and still enters (at fraction 0).
+  float enter = -INFINITY;
   float leave = 1.0f;
   bool startsOut = false;
   bool endsOut = false;
@@ -116,11 +197,12 @@ void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, V
     }
   }
   if (!startsOut) {
+    if (ClipFromBehindEverySide(planes, brush.sideCount, working, start, end, offset, leave)) return;
     working.startsOut = 0;
     if (!endsOut) working.allSolid = 1;
     return;
   }
-  if (enter < leave && enter > -1.0f && enter < working.fraction) {
+  if (enter > -INFINITY && enter < leave && enter < working.fraction) {
     working.fraction = std::max(enter, 0.0f);
     working.normal = enterNormal;
   }
@@ -130,7 +212,9 @@ void Trace(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR end, f
   working.fraction = 1.0f;
   working.startsOut = 1;
   working.allSolid = 0;
-  TraceWalk walk{level, working, start, end, offset};
+  uint32_t mark = 0;
+  uint32_t* marks = StartMarking(level, mark);
+  TraceWalk walk{level, working, start, end, offset, marks, mark};
   walk.CheckNode(0, 0.0f, 1.0f, start, end);
   working.end = working.fraction == 1.0f ? end : start + working.fraction * (end - start);
 }
@@ -139,14 +223,32 @@ bool SlideSphere(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR 
                  float radius, Q3BSP_TRACE& trace) {
   VECTOR current = start;
   VECTOR target = start + movement;
-  for (int traces = 0; traces < kMaxSlideTraces && !SameVector(current, target); ++traces) {
+  // Moves current towards target just short of where the working trace stopped.
+  const auto advance = [&current, &working](VECTOR to) {
+    const VECTOR d = to - current;
+    const VECTOR h = working.end - current;
+    const float moved = std::max(FastLengthFromSquared(Dot(h, h)) - kSlideBackOff, 0.0f);
+    return current + (moved / FastLengthFromSquared(Dot(d, d))) * d;
+  };
+  int traces = 0;
+  bool stopped = false;
+  for (; traces < kMaxSlideTraces && !SameVector(current, target); ++traces) {
     Trace(level, working, current, target, radius);
     trace = working;
-    const VECTOR d = target - current;
-    const VECTOR h = trace.end - current;
-    const float moved = std::max(FastLengthFromSquared(Dot(h, h)) - kSlideBackOff, 0.0f);
-    current = current + (moved / FastLengthFromSquared(Dot(d, d))) * d;
+    stopped = working.fraction < 1.0f;
+    current = advance(target);
     target = target - Dot(target - current, trace.normal) * trace.normal;
+  }
+  // The last slide moved the target along the plane the last trace met without tracing it; in
+  // a corner that can cross a plane met before. The move is traced, and when something stops
+  // it the slide ends just short of that. (Without a stop the slide is a back-off step along
+  // an earlier plane, too short to matter.)
+  if (traces == kMaxSlideTraces && stopped && !SameVector(current, target)) {
+    Trace(level, working, current, target, radius);
+    if (working.fraction < 1.0f) {
+      trace = working;
+      target = advance(target);
+    }
   }
   trace.finalPosition = target;
   return !SameVector(target, start);

@@ -18,14 +18,18 @@ inline constexpr int kMaxSlideTraces = 3;
 void Trace(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR end, float offset);
 
 // Clips the whole movement start..end against one brush (its side range must fit the level),
-// lowering the working fraction when the brush is entered earlier. Exposed so that tests can
+// lowering the working fraction when the brush is entered earlier. A start behind every
+// pushed-out side counts as inside unless it is less than the epsilon deep (then a move deeper
+// stops at once) or, for a sphere, its centre is beyond an edge or corner and the brush measured
+// exactly is no nearer than the radius (then it stops where it would touch). Exposed so that tests can
 // check the tree walk against every brush of a level.
 void ClipToBrush(const Level& level, const Brush& brush, Q3BSP_TRACE& working, VECTOR start,
                  VECTOR end, float offset);
 
 // Collide-and-slide of a sphere: at most three traces, each followed by a move to just short of
-// the stop and a slide of the remaining target along the hit plane. Writes the final target to
-// trace.finalPosition; returns whether it differs from start.
+// the stop and a slide of the remaining target along the hit plane; when the third trace was
+// stopped, its slide is traced as well and ends just short of what it meets. Writes the final
+// target to trace.finalPosition; returns whether it differs from start.
 bool SlideSphere(const Level& level, Q3BSP_TRACE& working, VECTOR start, VECTOR movement,
                  float radius, Q3BSP_TRACE& trace);
 

@@ -2,6 +2,8 @@
 // a non-solid water box at -100 <= x <= -50, 0 <= y <= 50, 50 <= z <= 100).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ZarnMathLIB.h"
 #include "level/q3_level.h"
 #include "level_test_support.h"
@@ -95,6 +97,54 @@ TEST_F(LevelCollision, SlideAlongTheWall) {
   EXPECT_FLOAT_EQ(t.finalPosition.y, 50);
   EXPECT_NEAR(t.finalPosition.z, 100, 1e-3);
   EXPECT_FLOAT_EQ(t.normal.x, -1);
+}
+
+// Starts at or just inside the floor's surface (top at y = 0, so a radius-16 sphere touches at
+// y = 16): a stop one epsilon short of a plane can leave the next start there by rounding, and
+// such a start must not let the sphere sink. Deeper starts still count as inside.
+TEST_F(LevelCollision, SphereStartingOnTheSurface) {
+  struct Case {
+    const char* what;
+    VECTOR a, b;
+    float fraction;
+    uint8_t startsOut;
+  };
+  const Case cases[] = {
+      {"a hair above, moving in by less than the epsilon", {0, 16.01f, 0}, {0, 15.995f, 0}, 0, 1},
+      {"a hair above, moving in and along", {0, 16.01f, 0}, {10, 11, 0}, 0, 1},
+      {"a hair above, moving along", {0, 16.01f, 0}, {10, 16.01f, 0}, 1, 1},
+      {"a hair inside, moving in", {0, 15.99f, 0}, {10, 11, 0}, 0, 1},
+      {"a hair inside, moving along", {0, 15.99f, 0}, {10, 15.99f, 0}, 1, 0},
+      {"a hair inside, moving out", {0, 15.99f, 0}, {0, 30, 0}, 1, 0},
+      {"deep inside, moving in", {0, 8, 0}, {10, 4, 0}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const Q3BSP_TRACE t = Sphere(c.a, c.b, 16);
+    EXPECT_EQ(t.fraction, c.fraction) << c.what;
+    EXPECT_EQ(t.startsOut, c.startsOut) << c.what;
+    if (c.fraction == 0) {
+      EXPECT_EQ(t.normal.y, 1.0f) << c.what;
+    }
+  }
+}
+
+// A sphere beyond the wall's top edge (x = 128, y = 256) is behind both pushed-out sides there
+// but 16.97 from the edge: it is outside, and moving at the edge it stops where it touches.
+TEST_F(LevelCollision, SphereBeyondAnEdgeStopsAtTheEdge) {
+  const VECTOR a{116, 268, 0}, b{140, 244, 0};
+  const Q3BSP_TRACE t = Sphere(a, b, 16);
+  EXPECT_EQ(t.startsOut, 1);
+  ASSERT_LT(t.fraction, 0.1f);
+  EXPECT_NEAR(std::hypot(t.end.x - 128, t.end.y - 256), 16 + kEps, 2e-3);
+  EXPECT_NEAR(t.normal.x, -std::sqrt(0.5f), 1e-3);
+  EXPECT_NEAR(t.normal.y, std::sqrt(0.5f), 1e-3);
+  // Away from the edge or along it the wall does not stop it; into the edge from farther off
+  // the pushed-out sides stop it first, as before.
+  EXPECT_EQ(Sphere(a, {100, 300, 0}, 16).fraction, 1.0f);
+  EXPECT_EQ(Sphere(a, {116, 268, 40}, 16).fraction, 1.0f);
+  const Q3BSP_TRACE far = Sphere({100, 300, 0}, {140, 260, 0}, 16);
+  EXPECT_LT(far.fraction, 1.0f);
+  EXPECT_GE(std::hypot(far.end.x - 128, far.end.y - 256), 16.0f);
 }
 
 TEST_F(LevelCollision, SlideWithoutMovementMakesNoTrace) {

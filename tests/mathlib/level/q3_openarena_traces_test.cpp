@@ -12,34 +12,19 @@
 #include "level/q3_level.h"
 #include "level/q3_trace.h"
 #include "level_test_support.h"
+#include "world_brushes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BrushRange {
-  size_t first, count;
-};
-
-// A record of the models lump: bounds, then the model's faces and brushes.
-struct ModelRecord {
-  float minimum[3], maximum[3];
-  int32_t firstFace, faceCount;
-  int32_t firstBrush, brushCount;
-};
-static_assert(sizeof(ModelRecord) == 40);
+using q3test::BrushRange;
 
 // The brushes of the world itself (model 0); the other models' brushes (doors, platforms) move
 // and are in no leaf.
 BrushRange WorldBrushes(const fs::path& map) {
   const auto bytes = zarn::test::ReadFileBytes(map);
-  ModelRecord world{};
-  const q3test::LumpEntry models = bytes ? q3test::ReadLumpEntry(*bytes, q3test::kModelLump) : q3test::LumpEntry{};
-  if (models.offset >= 0 && models.length >= static_cast<int32_t>(sizeof(world)) &&
-      static_cast<size_t>(models.offset) + sizeof(world) <= bytes->size()) {
-    std::memcpy(&world, bytes->data() + models.offset, sizeof(world));
-  }
-  return {static_cast<size_t>(world.firstBrush), static_cast<size_t>(world.brushCount)};
+  return bytes ? q3test::WorldBrushRange(*bytes) : BrushRange{};
 }
 
 // Every solid brush of the world clipped directly: the answer the tree walk must reproduce.
