@@ -175,5 +175,48 @@ TEST(Pictures, ShadowVolumeAndWireframeChangeThePicture) {
   EXPECT_NE(normal, s.Draw(wire));
 }
 
+// ctf_inyard's team bases: a decal that multiplies the floor by its picture (blendFunc filter,
+// no lightmap). Drawn as an opaque lit picture it is a black square on the floor.
+TEST(Pictures, BlendedDecalsDarkenTheFloorOnlyWhereTheirPictureDoes) {
+  ZARN_REQUIRE_GL();
+  testing::DrawnScene s;
+  ASSERT_TRUE(s.Open("ctf_inyard", 480, 480));
+  const LevelMesh& mesh = s.scene->level().mesh();
+  const auto& textures = s.scene->level().extras().textures;
+  auto isDecal = [&](int face) {
+    if (face < 0) return false;
+    const int32_t t = mesh.faces[static_cast<size_t>(face)].texture;
+    return t >= 0 && textures[static_cast<size_t>(t)].name == "textures/cosmo_sfx/decal2";
+  };
+  int decalsSeen = 0;
+  for (const LevelEntity& flag : s.scene->level().entities()) {
+    if (flag.classname.rfind("team_CTF_", 0) != 0 || flag.classname.find("flag") == std::string::npos) continue;
+    // Above and beside the flag's stand, looking down at it: the decal lies under the flag.
+    Camera& camera = s.scene->camera();
+    camera.eye = {flag.origin.x + 120, flag.origin.y + 110, flag.origin.z + 40};
+    LookAt(camera, flag.origin);
+    ViewToggles toggles;
+    toggles.overlay = false;
+    const QImage picture = s.Draw(toggles);
+    const QImage ids = s.FaceIds(false);
+    double decal = 0, around = 0;
+    int decalPixels = 0, aroundPixels = 0;
+    for (int y = 0; y < ids.height(); ++y) {
+      for (int x = 0; x < ids.width(); ++x) {
+        const QRgb c = picture.pixel(x, y);
+        const double light = qRed(c) + qGreen(c) + qBlue(c);
+        const bool onDecal = isDecal(testing::FaceAt(ids, x, y));
+        (onDecal ? decal : around) += light;
+        ++(onDecal ? decalPixels : aroundPixels);
+      }
+    }
+    if (decalPixels < 2000) continue;  // no decal under this flag
+    ++decalsSeen;
+    // The picture is white round a dark ring: the decal as a whole is nearly as bright as the rest of the view.
+    EXPECT_GT(decal / decalPixels, 0.6 * around / std::max(aroundPixels, 1)) << flag.classname;
+  }
+  EXPECT_GT(decalsSeen, 0) << "no team base decal in view";
+}
+
 }  // namespace
 }  // namespace viewer
