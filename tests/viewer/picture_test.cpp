@@ -11,7 +11,7 @@
 #include "camera.h"
 #include "camera_path.h"
 #include "test_support.h"
-#include "view.h"
+#include "zarn_client/view.h"
 
 namespace viewer {
 namespace {
@@ -64,7 +64,7 @@ TEST(Pictures, FacesDrawnAreTheLibrarysVisibleSet) {
     // Only faces of leaves that the node tree reaches belong to the world: the faces of the
     // level's movers (doors, platforms) hang in leaves outside it, and the engine draws those as
     // separate models.
-    const walkthrough::LevelArrays& arrays = s.scene->level().arrays();
+    const zarn::client::LevelArrays& arrays = s.scene->level().arrays();
     std::set<int32_t> inLeaves;
     for (const Q3BSP_NODE& node : arrays.nodes) {
       for (int32_t child : node.children) {
@@ -139,14 +139,14 @@ TEST(Pictures, CursorRayHitsTheWallDrawnUnderIt) {
     const float* a = v[mesh.indices[r.firstIndex]].position;
     const float* b = v[mesh.indices[r.firstIndex + 1]].position;
     const float* d = v[mesh.indices[r.firstIndex + 2]].position;
-    const VECTOR n = walkthrough::Normalised(
-        walkthrough::CrossOf({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {d[0] - a[0], d[1] - a[1], d[2] - a[2]}));
+    const VECTOR n = zarn::client::Normalised(
+        zarn::client::CrossOf({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {d[0] - a[0], d[1] - a[1], d[2] - a[2]}));
     const VECTOR& hit = s.frame.ray.end;
-    const float distance = std::fabs(walkthrough::DotOf(n, {hit.x - a[0], hit.y - a[1], hit.z - a[2]}));
+    const float distance = std::fabs(zarn::client::DotOf(n, {hit.x - a[0], hit.y - a[1], hit.z - a[2]}));
     EXPECT_LT(distance, 2.0f) << "cursor " << c.x << ", " << c.y << " face " << face;
     // The wall faces the camera: its normal points back along the ray.
     const VECTOR dir = RayThrough(s.frame.camera, s.frame.aspect, c.x, c.y);
-    EXPECT_LT(walkthrough::DotOf(dir, s.frame.ray.normal), -0.1f);
+    EXPECT_LT(zarn::client::DotOf(dir, s.frame.ray.normal), -0.1f);
     // And the ray really stops there: a line just short of the hit is free.
     const VECTOR before{hit.x - dir.x * 2, hit.y - dir.y * 2, hit.z - dir.z * 2};
     Q3BSP_TRACE check{};

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "image_files.h"
-#include "level_arrays.h"
+#include "zarn_client/level_arrays.h"
 
 namespace viewer {
 
@@ -20,8 +20,8 @@ bool Md2Model::Load(const std::string& path, std::string* error) {
   }
   // The header gives the sizes of the arrays the library fills; the library checks the same
   // counts against the file before it loads.
-  const std::vector<uint8_t> header = walkthrough::ReadHeader(path, 68);
-  const int32_t triangles = walkthrough::Int32At(header, 32), frames = walkthrough::Int32At(header, 40);
+  const auto header = zarn::client::ReadHeaderRecord<zarn::client::Md2Header>(path);
+  const int32_t triangles = header.triangleCount, frames = header.frameCount;
   if (triangles <= 0 || frames <= 0 || triangles > (1 << 20) || frames > 4096 || api_.GetMD2_MODEL(path.c_str()) != 1) {
     if (error) *error = path + " is not an MD2 model (GetMD2_MODEL refused it)";
     return false;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "shader_sources.h"
-#include "view.h"
+#include "zarn_client/view.h"
 
 namespace viewer {
 namespace {
@@ -32,7 +32,7 @@ void SetMatrix(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& p, const cha
 
 }  // namespace
 
-MATRIX ViewProjection(const FrameData& frame) { return walkthrough::Multiply(frame.view, frame.projection); }
+MATRIX ViewProjection(const FrameData& frame) { return zarn::client::Multiply(frame.view, frame.projection); }
 
 FrameRenderer::FrameRenderer() = default;
 
@@ -317,7 +317,7 @@ void FrameRenderer::DrawModels(const FrameData& frame, const MATRIX& viewProject
   model_->bind();
   SetMatrix(*gl_, *model_, "viewProjection", viewProjection);
   model_->setUniformValue("image", 0);
-  const VECTOR l = walkthrough::Normalised(Scene::kToLight);
+  const VECTOR l = zarn::client::Normalised(Scene::kToLight);
   model_->setUniformValue("toLight", l.x, l.y, l.z);
   gl_->glActiveTexture(GL_TEXTURE0);
   for (const PosedMesh& mesh : frame.models.meshes) {
