@@ -12,7 +12,7 @@ namespace viewer {
 
 #define ZARN_VIEWER_EXPORTS(X)                                                                          \
   X(InitMathLIB) X(FreeMathLIB) X(LoadTGA) X(MatrixMultiply) X(CalculateFrustum) X(GetQ3BSP_INFO)       \
-  X(GetQ3BSP_Free) X(GetQ3BSP_Faces2) X(GetQ3BSP_CollisionLine) X(GetQ3BSP_CollisionSphere)             \
+  X(GetQ3BSP_EntitiesPOS) X(GetQ3BSP_Free) X(GetQ3BSP_Faces2) X(GetQ3BSP_CollisionLine) X(GetQ3BSP_CollisionSphere)             \
   X(GetQ3BSP_CollisionSphereSlide) X(GetQ3BSP_SimpleCollision) X(MakeBezierPatch) X(MakeBezierPatchFill) \
   X(GetModelMD3) X(GetModelMD3Data) X(GetModelMD3numMESH) X(GetModelMD3numAnim) X(GetModelMD3DataANI)   \
   X(GetModelMD3ani) X(GetModelMD3free) X(GetMD2_MODEL) X(GetMD2_MESH) X(GetMD2_ANIMATIONS) X(FreeMD2)   \

@@ -38,7 +38,6 @@ struct LevelHeader {
 };
 static_assert(sizeof(LevelHeader) == 144);
 enum LevelLump {
-  kEntityLump = 0,
   kPlaneLump = 2,
   kNodeLump = 3,
   kLeafLump = 4,
@@ -52,7 +51,6 @@ enum LevelLump {
 // size (a partial record at the end does not count; a negative length counts as empty).
 struct LevelSizes {
   size_t vertices = 0, faces = 0, leaves = 0, leafFaces = 0, nodes = 0, planes = 0, visibilityBytes = 0;
-  size_t entityTextBytes = 0;
 
   static LevelSizes Of(const LevelHeader& h) {
     auto length = [&h](int lump) { return static_cast<size_t>(std::max(h.lumps[lump].length, 0)); };
@@ -64,7 +62,6 @@ struct LevelSizes {
     s.nodes = length(kNodeLump) / sizeof(Q3BSP_NODE);
     s.planes = length(kPlaneLump) / sizeof(Q3BSP_PLANE);
     s.visibilityBytes = length(kVisibilityLump);
-    s.entityTextBytes = length(kEntityLump);
     return s;
   }
   static LevelSizes OfFile(const std::string& path) { return Of(ReadHeaderRecord<LevelHeader>(path)); }
@@ -84,10 +81,10 @@ struct LevelArrays {
   int32_t entityCount = 0;
 
   // Sized from the file's lump table; a file that cannot be read gives empty arrays. The entity
-  // positions take `entityCount` records, the count GetQ3BSP_EntitiesPOS gives; without it, room
-  // for as many origin lines as the entity text can hold (each takes at least 7 bytes: "origin"
-  // and the line break).
-  explicit LevelArrays(const std::string& path, int32_t entityCount = -1) {
+  // positions take entityCount records, the count GetQ3BSP_EntitiesPOS gives for the file (the
+  // entity text's length sets no bound: every line naming an origin counts); a negative count
+  // leaves them out.
+  LevelArrays(const std::string& path, int32_t entityCount) {
     const LevelSizes s = LevelSizes::OfFile(path);
     vertices.resize(s.vertices);
     faces.resize(s.faces);
@@ -97,15 +94,17 @@ struct LevelArrays {
     planes.resize(s.planes);
     visibility.resize(s.visibilityBytes);
     patchNumbers.resize(faces.size());
-    entities.resize(entityCount >= 0 ? static_cast<size_t>(entityCount) : s.entityTextBytes / 7 + 1);
+    entities.resize(static_cast<size_t>(std::max(entityCount, 0)));
   }
 
   // GetQ3BSP_INFO (bound by name, or the export itself) into these arrays: 1 loaded, 0 failed.
+  // Arrays left empty pass as null, which the loader skips.
   template <class InfoFn>
   uint8_t Load(InfoFn info, const std::string& path, int32_t makePatches, int32_t tessellation) {
-    return info(path.c_str(), vertices.data(), faces.data(), leaves.data(), leafFaces.data(), nodes.data(),
-                planes.data(), visibility.data(), makePatches, tessellation, &patchCount, patchNumbers.data(),
-                &entityCount, entities.data());
+    auto at = [](auto& v) { return v.empty() ? nullptr : v.data(); };
+    return info(path.c_str(), at(vertices), at(faces), at(leaves), at(leafFaces), at(nodes), at(planes),
+                at(visibility), makePatches, tessellation, &patchCount, at(patchNumbers), &entityCount,
+                at(entities));
   }
 };
 
