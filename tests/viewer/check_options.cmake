@@ -1,5 +1,5 @@
 # zarnx-viewer's command line as a user meets it, through the real binary: --help and the lists
-# without any display, a player or MD2 model that cannot be shown refused with a reason, a level
+# without any display (the window refused there with a reason, not an abort), a player or MD2 model that cannot be shown refused with a reason, a level
 # given as a .bsp file named by its base name, and the four pictures taken from four places.
 #   cmake -DVIEWER=... -DFOLDER=... -P check_options.cmake
 set(no_display ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
@@ -38,6 +38,7 @@ run(list_players 0 "sarge" OUT --list-players)
 run(missing_player nonzero "no player named nosuchplayer" ERR --player nosuchplayer --pictures ${FOLDER}/none)
 run(not_a_model nonzero "is not an MD2 model" ERR --md2 ${CMAKE_CURRENT_LIST_FILE} --pictures ${FOLDER}/none)
 run(missing_model nonzero "no MD2 model file" ERR --md2 ${FOLDER}/nothing.md2 --pictures ${FOLDER}/none)
+run(window_without_display nonzero "no display for the window" ERR oa_dm1)
 if(EXISTS ${FOLDER}/none)
   message(SEND_ERROR "a refused run still wrote pictures")
 endif()
