@@ -23,6 +23,7 @@
 #include "mathlib/level/shared_brush_level.h"
 #include "support/files.h"
 #include "support/level_views.h"
+#include "zarn_client/level_arrays.h"
 
 #ifdef ZARN_BENCH_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
@@ -141,13 +142,12 @@ struct Setup {
   Setup() {
     map = LargestMap();
     if (map.empty()) return;
-    // The positions array sized from the entity count, as an engine sizes it.
-    int32_t count = GetQ3BSP_EntitiesPOS(map.string().c_str(), nullptr, nullptr);
-    std::vector<VECTOR> origins(static_cast<size_t>(std::max(count, 0)));
-    if (!GetQ3BSP_INFO(map.string().c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 8,
-                       nullptr, nullptr, &count, origins.data())) {
-      return;
-    }
+    // The arrays sized from the file and the entity count, as an engine sizes them.
+    zarn::client::LevelArrays arrays(map.string(), GetQ3BSP_EntitiesPOS(map.string().c_str(), nullptr, nullptr));
+    if (!arrays.Load(&GetQ3BSP_INFO, map.string(), 1, 8)) return;
+    const std::vector<VECTOR> origins(arrays.entities.begin(),
+                                      arrays.entities.begin() + std::clamp<int32_t>(arrays.entityCount, 0,
+                                                                                    static_cast<int32_t>(arrays.entities.size())));
     const zarn::q3::Level& level = zarn::q3::TheLevelContext().level;
     // Open places: entity origins and leaf-box centres whose leaf has a cluster.
     const std::vector<VECTOR> keep = zarn::test::OpenPlaces(level, zarn::test::CandidatePlaces(level, origins, 1));

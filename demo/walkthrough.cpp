@@ -13,9 +13,9 @@
 
 #include "ZarnMathLIB.h"
 #include "demo_level.h"
-#include "level_arrays.h"
-#include "library_binding.h"
-#include "view.h"
+#include "zarn_client/level_arrays.h"
+#include "zarn_client/library.h"
+#include "zarn_client/view.h"
 
 namespace {
 
@@ -32,43 +32,25 @@ void ZARN_CALL CountFace(int32_t face) {
   ++g_visible;
 }
 
-// Export signatures, as the front end declares them.
-using InitFn = int(ZARN_CALL*)();
-using FreeLibFn = void(ZARN_CALL*)();
-using InfoFn = uint8_t(ZARN_CALL*)(const char*, Q3BSP_VERTEX*, Q3BSP_FACE*, Q3BSP_LEAF*, int32_t*, Q3BSP_NODE*,
-                                   Q3BSP_PLANE*, uint8_t*, int32_t, int32_t, int32_t*, int32_t*, int32_t*, VECTOR*);
-using LevelFreeFn = int32_t(ZARN_CALL*)();
-using FacesFn = int32_t(ZARN_CALL*)(const VECTOR*, const FRUSTUM*, int32_t*, int32_t*);
-using Process2Fn = int32_t(ZARN_CALL*)(const VECTOR*, const FRUSTUM*, ZarnQ3FaceProc*, const void*);
-using FrontToBackFn = void(ZARN_CALL*)(const VECTOR*, const FRUSTUM*, ZarnQ3FaceProc*, int32_t*);
-using LineFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, Q3BSP_TRACE*);
-using SphereFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*);
-using SlideFn = int32_t(ZARN_CALL*)(const VECTOR*, const VECTOR*, float, Q3BSP_TRACE*, const void*);
-using PointFn = uint8_t(ZARN_CALL*)(const VECTOR*);
-using EntitiesFn = int32_t(ZARN_CALL*)(const char*, int32_t*, VECTOR*);
-using FrustumFn = void(ZARN_CALL*)(FRUSTUM*, const MATRIX*, const MATRIX*);
-using Md2LoadFn = uint8_t(ZARN_CALL*)(const char*);
-using Md2MeshFn = uint8_t(ZARN_CALL*)(int32_t, ZARN_VERTEX*, int32_t*);
-using Md2BlendFn = uint8_t(ZARN_CALL*)(float, const ZARN_VERTEX*, const ZARN_VERTEX*, ZARN_VERTEX*, int32_t, BBOX*);
-using Md2FreeFn = uint8_t(ZARN_CALL*)();
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
-  const char* libraryPath = argc > 1 ? argv[1] : ZARN_LIBRARY_PATH;
+  const std::string libraryPath = argc > 1 ? argv[1] : zarn::client::DefaultLibraryPath();
   std::printf("ZarnMathLIB walkthrough: one frame of a level-based game, through exports bound by name\n");
-  walkthrough::Library lib(libraryPath);
+  zarn::client::Library lib(libraryPath);
   if (!lib.loaded()) {
-    std::fprintf(stderr, "cannot load %s: %s\n", libraryPath, dlerror());
+    std::fprintf(stderr, "cannot load %s: %s\n", libraryPath.c_str(), lib.error().c_str());
     return 1;
   }
-  std::printf("library: %s\n\n", libraryPath);
+  // A name the library does not export yet is reported once and its step skipped.
+  lib.onMissing = [](const char* name) { std::printf("  %-30s not available yet, skipped\n", name); };
+  std::printf("library: %s\n\n", libraryPath.c_str());
 
   // 1. Start the library.
   std::printf("1. start\n");
-  auto init = lib.Bind<InitFn>("InitMathLIB");
-  auto freeLib = lib.Bind<FreeLibFn>("FreeMathLIB");
+  auto init = ZARN_CLIENT_EXPORT(lib, InitMathLIB);
+  auto freeLib = ZARN_CLIENT_EXPORT(lib, FreeMathLIB);
   if (init) {
     const auto t0 = Clock::now();
     init();
@@ -89,16 +71,16 @@ int main(int argc, char** argv) {
   } else {
     choice = walkthrough::ChooseLevel(ZARN_DEMO_DATA_DIR, temp);
   }
-  auto info = lib.Bind<InfoFn>("GetQ3BSP_INFO");
-  auto levelFree = lib.Bind<LevelFreeFn>("GetQ3BSP_Free");
+  auto info = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_INFO);
+  auto levelFree = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_Free);
   if (choice.path.empty() || !info) {
     std::printf("  no level to load\n");
     return 1;
   }
   std::printf("  %s\n", choice.description.c_str());
   // The entity positions array is sized from the count GetQ3BSP_EntitiesPOS gives.
-  auto entitiesPos = lib.Bind<EntitiesFn>("GetQ3BSP_EntitiesPOS");
-  walkthrough::LevelArrays level(choice.path, entitiesPos ? entitiesPos(choice.path.c_str(), nullptr, nullptr) : -1);
+  auto entitiesPos = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_EntitiesPOS);
+  zarn::client::LevelArrays level(choice.path, entitiesPos ? entitiesPos(choice.path.c_str(), nullptr, nullptr) : -1);
   auto t0 = Clock::now();
   const uint8_t loaded = level.Load(info, choice.path, 1, 8);
   const double loadUs = MicrosecondsSince(t0);
@@ -112,8 +94,8 @@ int main(int argc, char** argv) {
               level.entityCount, loadUs / 1000);
 
   // A place to stand: the first entity origin in open air with a floor below it.
-  auto line = lib.Bind<LineFn>("GetQ3BSP_CollisionLine");
-  auto inside = lib.Bind<PointFn>("GetQ3BSP_SimpleCollision");
+  auto line = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_CollisionLine);
+  auto inside = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_SimpleCollision);
   VECTOR eye{0, 0, 0}, target{1, 0, 0};
   int32_t standIndex = -1;
   for (int32_t i = 0; i < level.entityCount && line && inside; ++i) {
@@ -132,7 +114,7 @@ int main(int argc, char** argv) {
   }
   if (standIndex < 0) std::printf("  no open entity origin: the camera stays at the origin\n");
   // Look (and later walk) along the freest of eight directions, measured with sphere traces.
-  if (auto sweep = lib.Bind<SphereFn>("GetQ3BSP_CollisionSphere")) {
+  if (auto sweep = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_CollisionSphere)) {
     float best = -1;
     for (int k = 0; k < 8; ++k) {
       const float yaw = static_cast<float>(k) * 0.785398f;
@@ -151,10 +133,10 @@ int main(int argc, char** argv) {
   // 3. The model.
   std::printf("\n3. MD2 model\n");
   const char* md2Path = "/usr/share/assimp/models/MD2/faerie.md2";
-  auto md2Load = lib.Bind<Md2LoadFn>("GetMD2_MODEL");
-  auto md2Mesh = lib.Bind<Md2MeshFn>("GetMD2_MESH");
-  auto md2Blend = lib.Bind<Md2BlendFn>("GetMD2_InterpolatedFrame");
-  auto md2Free = lib.Bind<Md2FreeFn>("FreeMD2");
+  auto md2Load = ZARN_CLIENT_EXPORT(lib, GetMD2_MODEL);
+  auto md2Mesh = ZARN_CLIENT_EXPORT(lib, GetMD2_MESH);
+  auto md2Blend = ZARN_CLIENT_EXPORT(lib, GetMD2_InterpolatedFrame);
+  auto md2Free = ZARN_CLIENT_EXPORT(lib, FreeMD2);
   bool md2Loaded = false;
   if (md2Load && !std::filesystem::exists(md2Path)) {
     std::printf("  %s is not installed (assimp-testmodels), skipped\n", md2Path);
@@ -167,24 +149,24 @@ int main(int argc, char** argv) {
 
   // 4. The frustum from the engine's view and projection.
   std::printf("\n4. view and frustum\n");
-  const MATRIX view = walkthrough::LookAt(eye, target, {0, 1, 0});
-  const MATRIX projection = walkthrough::Perspective(1.0f, 4.0f / 3.0f, 4.0f, 4096.0f);
+  MATRIX view = zarn::client::LookAt(eye, target, {0, 1, 0});
+  MATRIX projection = zarn::client::Perspective(1.0f, 4.0f / 3.0f, 4.0f, 4096.0f);
   FRUSTUM frustum;
-  auto calculateFrustum = lib.Bind<FrustumFn>("CalculateFrustum");
+  auto calculateFrustum = ZARN_CLIENT_EXPORT(lib, CalculateFrustum);
   if (calculateFrustum) {
     t0 = Clock::now();
     calculateFrustum(&frustum, &view, &projection);
     std::printf("  CalculateFrustum               six planes in %.1f us\n", MicrosecondsSince(t0));
   } else {
-    frustum = walkthrough::FrustumFrom(view, projection);
+    frustum = zarn::client::FrustumFrom(view, projection);
     std::printf("  (the walkthrough built the six planes itself from view x projection)\n");
   }
 
   // 5. Visible faces.
   std::printf("\n5. visible faces\n");
-  auto faces2 = lib.Bind<FacesFn>("GetQ3BSP_Faces2");
-  auto process2 = lib.Bind<Process2Fn>("GetQ3BSP_Process2");
-  auto frontToBack = lib.Bind<FrontToBackFn>("GetQ3FrontToBack");
+  auto faces2 = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_Faces2);
+  auto process2 = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_Process2);
+  auto frontToBack = ZARN_CLIENT_EXPORT(lib, GetQ3FrontToBack);
   ZarnQ3FaceProc proc = &CountFace;
   if (process2) {
     g_visible = 0;
@@ -212,9 +194,9 @@ int main(int argc, char** argv) {
 
   // 6. Movement: a player-sized sphere walks toward the target with gravity, sliding on walls.
   std::printf("\n6. movement\n");
-  auto slide = lib.Bind<SlideFn>("GetQ3BSP_CollisionSphereSlide");
+  auto slide = ZARN_CLIENT_EXPORT(lib, GetQ3BSP_CollisionSphereSlide);
   if (slide) {
-    const VECTOR dir = walkthrough::Normalised({target.x - eye.x, 0, target.z - eye.z});
+    const VECTOR dir = zarn::client::Normalised({target.x - eye.x, 0, target.z - eye.z});
     VECTOR position = eye;
     int deflected = 0;
     const int frames = 120;
@@ -225,7 +207,7 @@ int main(int argc, char** argv) {
       slide(&position, &move, 16, &t, nullptr);
       const VECTOR wanted{position.x + move.x, position.y + move.y, position.z + move.z};
       const VECTOR miss{t.finalPosition.x - wanted.x, t.finalPosition.y - wanted.y, t.finalPosition.z - wanted.z};
-      deflected += walkthrough::DotOf(miss, miss) > 1e-4f ? 1 : 0;
+      deflected += zarn::client::DotOf(miss, miss) > 1e-4f ? 1 : 0;
       position = t.finalPosition;
     }
     const double us = MicrosecondsSince(t0);
@@ -247,7 +229,7 @@ int main(int argc, char** argv) {
   // 7. Two MD2 key frames blended into the vertex array the renderer draws.
   std::printf("\n7. MD2 animation\n");
   if (md2Loaded && md2Mesh && md2Blend) {
-    const auto h = walkthrough::ReadHeaderRecord<walkthrough::Md2Header>(md2Path);
+    const auto h = zarn::client::ReadHeaderRecord<zarn::client::Md2Header>(md2Path);
     const int32_t triangles = h.triangleCount, frames = h.frameCount;
     const size_t vertexCount = static_cast<size_t>(std::max(triangles, 0)) * 3;
     std::vector<ZARN_VERTEX> from(vertexCount), to(vertexCount), out(vertexCount);
@@ -274,6 +256,6 @@ int main(int argc, char** argv) {
     std::printf("  FreeMathLIB                    slot tables emptied\n");
   }
   std::printf("\ndone in %.1f ms; %zu exports not available yet\n", MicrosecondsSince(start) / 1000,
-              lib.missingCount());
+              lib.missing().size());
   return 0;
 }

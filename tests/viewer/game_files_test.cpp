@@ -61,6 +61,74 @@ textures/base/anim { { animMap 5 textures/base/a1.tga textures/base/a2.tga } }
   }
 }
 
+// Stages past the lit base are layers with their blend factors, as the real scripts write them.
+TEST(ShaderScripts, LayersKeepTheirBlendFactors) {
+  using namespace blend_factor;
+  ShaderScripts scripts;
+  scripts.Parse(R"(textures/ctf/pad
+{
+  { map textures/ctf/pad.tga
+    rgbGen identity }
+  { map textures/ctf/pad_fx.tga
+    blendfunc add
+    tcMod rotate 360 }
+  { map textures/ctf/pad.tga
+    blendfunc blend }
+  { map $lightmap
+    blendfunc gl_dst_color gl_one_minus_dst_alpha }
+}
+textures/sfx/launch
+{
+  { map $lightmap }
+  { map textures/sfx/launch.tga
+    blendFunc filter }
+  { map textures/sfx/glow.jpg
+    blendFunc GL_ONE GL_ONE }
+}
+textures/decal/logo { nopicmip { clampmap textures/decal/logo.jpg
+  blendFunc filter } }
+textures/flag/red { cull none { map textures/flag/red.tga
+  blendFunc GL_ONE GL_ZERO
+  alphaFunc GE128 }
+  { map $lightmap
+  blendFunc GL_DST_COLOR GL_ZERO } }
+textures/odd/unknown { { map textures/odd/u.tga
+  blendFunc GL_NOTHING GL_ONE } }
+)");
+  struct Case {
+    const char* name;
+    const char* image;
+    Blend blend;
+    uint32_t source, destination;
+    bool lit;
+    std::vector<SurfaceLayer> layers;
+  };
+  const Case cases[] = {
+      // Drawn as it is, the glow added, the pad over it by its alpha, the light multiplied in.
+      {"textures/ctf/pad", "textures/ctf/pad.tga", Blend::kOpaque, kOne, kZero, false,
+       {{"textures/ctf/pad_fx.tga", false, kOne, kOne},
+        {"textures/ctf/pad.tga", false, kSrcAlpha, kOneMinusSrcAlpha},
+        {"", true, kDstColour, kOneMinusDstAlpha}}},
+      // The lightmap and the picture filtered onto it make the lit base; the glow is added.
+      {"textures/sfx/launch", "textures/sfx/launch.tga", Blend::kOpaque, kOne, kZero, true,
+       {{"textures/sfx/glow.jpg", false, kOne, kOne}}},
+      {"textures/decal/logo", "textures/decal/logo.jpg", Blend::kAlpha, kDstColour, kZero, false, {}},
+      // GL_ONE GL_ZERO written out is no blending; the lightmap multiplied on makes it lit.
+      {"textures/flag/red", "textures/flag/red.tga", Blend::kAlphaTest, kOne, kZero, true, {}},
+      // An unknown factor leaves the stage unblended.
+      {"textures/odd/unknown", "textures/odd/u.tga", Blend::kOpaque, kOne, kZero, true, {}},
+  };
+  for (const Case& c : cases) {
+    const SurfaceLook look = scripts.Look(c.name);
+    EXPECT_EQ(look.image, c.image) << c.name;
+    EXPECT_EQ(look.blend, c.blend) << c.name;
+    EXPECT_EQ(look.source, c.source) << c.name;
+    EXPECT_EQ(look.destination, c.destination) << c.name;
+    EXPECT_EQ(look.lit, c.lit) << c.name;
+    EXPECT_EQ(look.layers, c.layers) << c.name;
+  }
+}
+
 TEST(ShaderScripts, DamagedScriptsKeepWhatCameBefore) {
   ShaderScripts scripts;
   scripts.Parse("textures/a/b { { map textures/a/b.tga } }\ntextures/a/c { { map textures/a/c.tga ");

@@ -11,7 +11,7 @@
 #include "camera.h"
 #include "camera_path.h"
 #include "test_support.h"
-#include "view.h"
+#include "zarn_client/view.h"
 
 namespace viewer {
 namespace {
@@ -64,7 +64,7 @@ TEST(Pictures, FacesDrawnAreTheLibrarysVisibleSet) {
     // Only faces of leaves that the node tree reaches belong to the world: the faces of the
     // level's movers (doors, platforms) hang in leaves outside it, and the engine draws those as
     // separate models.
-    const walkthrough::LevelArrays& arrays = s.scene->level().arrays();
+    const zarn::client::LevelArrays& arrays = s.scene->level().arrays();
     std::set<int32_t> inLeaves;
     for (const Q3BSP_NODE& node : arrays.nodes) {
       for (int32_t child : node.children) {
@@ -139,14 +139,14 @@ TEST(Pictures, CursorRayHitsTheWallDrawnUnderIt) {
     const float* a = v[mesh.indices[r.firstIndex]].position;
     const float* b = v[mesh.indices[r.firstIndex + 1]].position;
     const float* d = v[mesh.indices[r.firstIndex + 2]].position;
-    const VECTOR n = walkthrough::Normalised(
-        walkthrough::CrossOf({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {d[0] - a[0], d[1] - a[1], d[2] - a[2]}));
+    const VECTOR n = zarn::client::Normalised(
+        zarn::client::CrossOf({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {d[0] - a[0], d[1] - a[1], d[2] - a[2]}));
     const VECTOR& hit = s.frame.ray.end;
-    const float distance = std::fabs(walkthrough::DotOf(n, {hit.x - a[0], hit.y - a[1], hit.z - a[2]}));
+    const float distance = std::fabs(zarn::client::DotOf(n, {hit.x - a[0], hit.y - a[1], hit.z - a[2]}));
     EXPECT_LT(distance, 2.0f) << "cursor " << c.x << ", " << c.y << " face " << face;
     // The wall faces the camera: its normal points back along the ray.
     const VECTOR dir = RayThrough(s.frame.camera, s.frame.aspect, c.x, c.y);
-    EXPECT_LT(walkthrough::DotOf(dir, s.frame.ray.normal), -0.1f);
+    EXPECT_LT(zarn::client::DotOf(dir, s.frame.ray.normal), -0.1f);
     // And the ray really stops there: a line just short of the hit is free.
     const VECTOR before{hit.x - dir.x * 2, hit.y - dir.y * 2, hit.z - dir.z * 2};
     Q3BSP_TRACE check{};
@@ -173,6 +173,49 @@ TEST(Pictures, ShadowVolumeAndWireframeChangeThePicture) {
   ViewToggles wire = plain;
   wire.wireframe = true;
   EXPECT_NE(normal, s.Draw(wire));
+}
+
+// ctf_inyard's team bases: a decal that multiplies the floor by its picture (blendFunc filter,
+// no lightmap). Drawn as an opaque lit picture it is a black square on the floor.
+TEST(Pictures, BlendedDecalsDarkenTheFloorOnlyWhereTheirPictureDoes) {
+  ZARN_REQUIRE_GL();
+  testing::DrawnScene s;
+  ASSERT_TRUE(s.Open("ctf_inyard", 480, 480));
+  const LevelMesh& mesh = s.scene->level().mesh();
+  const auto& textures = s.scene->level().extras().textures;
+  auto isDecal = [&](int face) {
+    if (face < 0) return false;
+    const int32_t t = mesh.faces[static_cast<size_t>(face)].texture;
+    return t >= 0 && textures[static_cast<size_t>(t)].name == "textures/cosmo_sfx/decal2";
+  };
+  int decalsSeen = 0;
+  for (const LevelEntity& flag : s.scene->level().entities()) {
+    if (flag.classname.rfind("team_CTF_", 0) != 0 || flag.classname.find("flag") == std::string::npos) continue;
+    // Above and beside the flag's stand, looking down at it: the decal lies under the flag.
+    Camera& camera = s.scene->camera();
+    camera.eye = {flag.origin.x + 120, flag.origin.y + 110, flag.origin.z + 40};
+    LookAt(camera, flag.origin);
+    ViewToggles toggles;
+    toggles.overlay = false;
+    const QImage picture = s.Draw(toggles);
+    const QImage ids = s.FaceIds(false);
+    double decal = 0, around = 0;
+    int decalPixels = 0, aroundPixels = 0;
+    for (int y = 0; y < ids.height(); ++y) {
+      for (int x = 0; x < ids.width(); ++x) {
+        const QRgb c = picture.pixel(x, y);
+        const double light = qRed(c) + qGreen(c) + qBlue(c);
+        const bool onDecal = isDecal(testing::FaceAt(ids, x, y));
+        (onDecal ? decal : around) += light;
+        ++(onDecal ? decalPixels : aroundPixels);
+      }
+    }
+    if (decalPixels < 2000) continue;  // no decal under this flag
+    ++decalsSeen;
+    // The picture is white round a dark ring: the decal as a whole is nearly as bright as the rest of the view.
+    EXPECT_GT(decal / decalPixels, 0.6 * around / std::max(aroundPixels, 1)) << flag.classname;
+  }
+  EXPECT_GT(decalsSeen, 0) << "no team base decal in view";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // say, and walking keys move the camera through the library's collide-and-slide.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTest>
 
 #include "game_files.h"
@@ -49,6 +52,33 @@ TEST(Window, KeysToggleAndWalk) {
 
   QTest::keyClick(&window, Qt::Key_N);
   QTRY_COMPARE_WITH_TIMEOUT(window.scene() ? window.scene()->mapName() : std::string(), std::string("oa_dm2"), 20000);
+}
+
+// The overlay's frame time is the whole frame, GL drawing included: it agrees with the frames
+// the window really shows per second. Its renderer is the context's own.
+TEST(Window, OverlayShowsTheWholeFrameAndTheRenderer) {
+  ZARN_REQUIRE_GAME();
+  if (!testing::HaveOpenGl()) GTEST_SKIP() << "no display for OpenGL";
+  ViewerWindow window(*testing::Api(), *testing::InstalledGame(), SceneOptions{}, {"oa_dm1"});
+  window.resize(800, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY_WITH_TIMEOUT(!window.lastFrame().visibleFaces.empty(), 20000);
+  QTest::qWait(300);
+  int frames = 0;
+  QObject::connect(&window, &QOpenGLWindow::frameSwapped, [&frames] { ++frames; });
+  QElapsedTimer clock;
+  clock.start();
+  QTRY_VERIFY_WITH_TIMEOUT(frames >= 12, 30000);
+  const double shown = window.overlay().frameMilliseconds;
+  const double real = static_cast<double>(clock.elapsed()) / frames;
+  EXPECT_GT(shown, real / 3) << "real frame " << real << " ms";
+  EXPECT_LT(shown, real * 3) << "real frame " << real << " ms";
+
+  window.makeCurrent();
+  const auto* name = reinterpret_cast<const char*>(window.context()->functions()->glGetString(GL_RENDERER));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(window.overlay().renderer, name);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 2. Runs Doxygen on docs/reference/Doxyfile; the header's comments reach it through
    tools/docs/doxygen_filter.py. Doxygen warnings fail the build.
 3. Reads Doxygen's XML: every export of the header must appear on its family's page with a
-   description, and every record must have a page. Exit status 1 otherwise.
+   description, no paragraph may stand under more than one export (a run of declarations is
+   described once), every family page must show its C and Python examples, and every record must
+   have a page. Exit status 1 otherwise.
 The HTML lands in DIR/html (open DIR/html/index.html).
 """
 from __future__ import annotations
@@ -27,6 +29,7 @@ import zarn_header as zh  # noqa: E402
 
 ROOT = TOOLS.parent
 DOXYFILE = ROOT / "docs" / "reference" / "Doxyfile"
+EXAMPLES = ROOT / "docs" / "examples"
 
 
 def field_type(f: zh.Field) -> str:
@@ -68,6 +71,7 @@ def check_coverage(xml_dir: pathlib.Path, families: list[zh.Family]) -> list[str
     index = ET.parse(xml_dir / "index.xml").getroot()
     documented: dict[str, tuple[str, str]] = {}  # export -> (group, description)
     structs = set()
+    problems = []
     for compound in index.findall("compound"):
         if compound.get("kind") == "struct":
             structs.add(text_of(compound.find("name")))
@@ -75,12 +79,21 @@ def check_coverage(xml_dir: pathlib.Path, families: list[zh.Family]) -> list[str
             continue
         group = text_of(compound.find("name"))
         tree = ET.parse(xml_dir / f"{compound.get('refid')}.xml").getroot()
+        if any(f.name == group and f.functions for f in families):
+            for suffix in (".c", ".py"):
+                if not (EXAMPLES / f"{group}{suffix}").is_file():
+                    problems.append(f"the {group} page has no example docs/examples/{group}{suffix}")
+        paragraphs: dict[str, str] = {}
         for member in tree.iter("memberdef"):
             if member.get("kind") == "function":
                 description = text_of(member.find("briefdescription")) + text_of(
                     member.find("detaileddescription"))
-                documented[text_of(member.find("name"))] = (group, description)
-    problems = []
+                name = text_of(member.find("name"))
+                documented[name] = (group, description)
+                detail = text_of(member.find("detaileddescription"))
+                if len(detail) > 80 and detail in paragraphs:
+                    problems.append(f"{name} repeats the description of {paragraphs[detail]}")
+                paragraphs.setdefault(detail, name)
     for fam in families:
         for fn in fam.functions:
             if fn.name not in documented:

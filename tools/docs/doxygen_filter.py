@@ -7,7 +7,10 @@ Doxygen comments, so the reference is made from the comments as they stand.
 - The first comment of a family header opens the family's group (one page per family).
 - A banner comment `/* ---- Title ---- text */` opens a named section of that page.
 - A comment above a declaration documents it; one above a run of declarations (no blank line,
-  no other comment between) documents each of them, as tools/zarn_header.py reads it.
+  no other comment between) documents the first of them, and each of the others points there
+  (tools/zarn_header.py reads the run's comment as each one's), so a page shows the paragraph once.
+- A family with examples in docs/examples (<family>.c and <family>.py, built and run by the
+  tests) shows both on its page.
 - A comment after a declaration or a record field on its line documents that member.
 Characters that Doxygen would read as commands or markup are escaped. Other files pass
 through unchanged.
@@ -39,6 +42,17 @@ def group_title(family: str, doc: str) -> str:
     return f"{(m.group(1) if m else family).capitalize()} family"
 
 
+EXAMPLES = pathlib.Path(__file__).resolve().parent.parent.parent / "docs" / "examples"
+
+
+def examples(family: str) -> str:
+    parts = []
+    for suffix, title in ((".c", "Example in C"), (".py", "The same in Python")):
+        if (EXAMPLES / f"{family}{suffix}").is_file():
+            parts.append(f"\n@par {title}\n@include {family}{suffix}\n")
+    return "".join(parts)
+
+
 def filter_header(path: pathlib.Path) -> str:
     text = path.read_text()
     family = path.stem
@@ -51,7 +65,7 @@ def filter_header(path: pathlib.Path) -> str:
         body = escape(c.text)
         if i == 0:
             edits.append((c.start, c.end, f"/** @defgroup {family} {group_title(family, c.text)}\n"
-                                          f"{body}\n@{{ */"))
+                                          f"{body}\n{examples(family)}@{{ */"))
         elif zh.banner_title(c) is not None:
             close = "/** @} */ " if section_open else ""
             section_open = True
@@ -62,7 +76,9 @@ def filter_header(path: pathlib.Path) -> str:
             edits.append((c.start, c.end, f"/**< {body} */"))
         else:
             edits.append((c.start, c.end, f"/** {body} */"))
-    # Declarations that share the comment of the run they stand in get a copy of it.
+    # Declarations that share the comment of the run they stand in point to the run's first one,
+    # which carries the comment.
+    head = ""
     for st in statements:
         m = re.match(r"^ZARN_API\s+.+?\s+ZARN_CALL\s+(\w+)\s*\(", " ".join(st.code.split()))
         if not m:
@@ -72,7 +88,12 @@ def filter_header(path: pathlib.Path) -> str:
         inherited = fn.doc
         if st.trailing and inherited.endswith(st.trailing.text):
             inherited = inherited[: -len(st.trailing.text)].rstrip("\n")
-        if not own and inherited:
+        if own:
+            head = fn.name
+        elif inherited and head:
+            edits.append((st.start, st.start, f"/** Described with {head}(), in the paragraph that covers the "
+                                              f"calls declared with it. */ "))
+        elif inherited:
             edits.append((st.start, st.start, f"/** {escape(inherited)} */ "))
     out, pos = [], 0
     for start, end, replacement in sorted(edits, key=lambda e: (e[0], e[1])):

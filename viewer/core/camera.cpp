@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "view.h"
+#include "zarn_client/view.h"
 
 namespace viewer {
 
-using walkthrough::CrossOf;
-using walkthrough::DotOf;
-using walkthrough::Normalised;
+using zarn::client::CrossOf;
+using zarn::client::DotOf;
+using zarn::client::Normalised;
 
 VECTOR Forward(float yaw, float pitch) {
   return {std::cos(pitch) * std::cos(yaw), std::sin(pitch), -std::cos(pitch) * std::sin(yaw)};

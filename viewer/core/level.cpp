@@ -15,7 +15,7 @@ bool Level::Load(const std::string& path, std::string* error) {
     if (error) *error = path + " is not a readable level";
     return false;
   }
-  arrays_ = std::make_unique<walkthrough::LevelArrays>(path);
+  arrays_ = std::make_unique<zarn::client::LevelArrays>(path, api_.GetQ3BSP_EntitiesPOS(path.c_str(), nullptr, nullptr));
   if (arrays_->Load(api_.GetQ3BSP_INFO, path, 1, 8) != 1) {
     if (error) *error = "GetQ3BSP_INFO refused " + path;
     return false;

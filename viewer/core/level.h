@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bsp_extras.h"
-#include "level_arrays.h"
+#include "zarn_client/level_arrays.h"
 #include "level_entities.h"
 #include "level_mesh.h"
 #include "library_api.h"
@@ -25,7 +25,7 @@ class Level {
   // Loads the level file; false (with a one-line reason) when the library refuses it.
   bool Load(const std::string& path, std::string* error);
 
-  const walkthrough::LevelArrays& arrays() const { return *arrays_; }
+  const zarn::client::LevelArrays& arrays() const { return *arrays_; }
   const BspExtras& extras() const { return extras_; }
   const LevelMesh& mesh() const { return mesh_; }
   const std::vector<LevelEntity>& entities() const { return entities_; }
@@ -41,7 +41,7 @@ class Level {
 
  private:
   const ZarnApi& api_;
-  std::unique_ptr<walkthrough::LevelArrays> arrays_;
+  std::unique_ptr<zarn::client::LevelArrays> arrays_;
   BspExtras extras_;
   LevelMesh mesh_;
   std::vector<LevelEntity> entities_;

@@ -1,30 +1,18 @@
 #include "library_api.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace viewer {
-namespace {
 
-std::string LibraryPath() {
-  if (const char* chosen = std::getenv("ZARN_MATHLIB"); chosen && *chosen) return chosen;
-  std::error_code ec;
-  if (std::filesystem::exists(ZARN_VIEWER_LIBRARY_PATH, ec)) return ZARN_VIEWER_LIBRARY_PATH;
-  return "libZarnMathLIB.so";
-}
-
-}  // namespace
-
-BoundLibrary::BoundLibrary() : path_(LibraryPath()), library_(path_.c_str()) {
+BoundLibrary::BoundLibrary() : path_(zarn::client::DefaultLibraryPath()), library_(path_) {
   if (!library_.loaded()) {
-    error_ = "cannot load " + path_;
+    error_ = "cannot load " + path_ + ": " + library_.error();
     return;
   }
-#define ZARN_VIEWER_BIND(name) api_.name = library_.Bind<decltype(&::name)>(#name);
+#define ZARN_VIEWER_BIND(name) ZARN_CLIENT_BIND(library_, api_, name)
   ZARN_VIEWER_EXPORTS(ZARN_VIEWER_BIND)
 #undef ZARN_VIEWER_BIND
-  if (library_.missingCount() > 0) {
-    error_ = path_ + " lacks " + std::to_string(library_.missingCount()) + " of the exports the viewer uses";
+  if (!library_.missing().empty()) {
+    error_ = path_ + " lacks " + std::to_string(library_.missing().size()) + " of the exports the viewer uses, " +
+             *library_.missing().begin() + " first";
     return;
   }
   ok_ = true;

@@ -1,19 +1,18 @@
 // The library as the viewer sees it: every export it uses, bound by name at run time the way the
-// engine's script front end binds them. The function types come from the public header through
-// decltype, so a signature can never drift from the library's own declaration.
+// engine's script front end binds them, with the client helper's decltype binding.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "ZarnMathLIB.h"
-#include "library_binding.h"
+#include "zarn_client/library.h"
 
 namespace viewer {
 
 #define ZARN_VIEWER_EXPORTS(X)                                                                          \
   X(InitMathLIB) X(FreeMathLIB) X(LoadTGA) X(MatrixMultiply) X(CalculateFrustum) X(GetQ3BSP_INFO)       \
-  X(GetQ3BSP_Free) X(GetQ3BSP_Faces2) X(GetQ3BSP_CollisionLine) X(GetQ3BSP_CollisionSphere)             \
+  X(GetQ3BSP_EntitiesPOS) X(GetQ3BSP_Free) X(GetQ3BSP_Faces2) X(GetQ3BSP_CollisionLine) X(GetQ3BSP_CollisionSphere)             \
   X(GetQ3BSP_CollisionSphereSlide) X(GetQ3BSP_SimpleCollision) X(MakeBezierPatch) X(MakeBezierPatchFill) \
   X(GetModelMD3) X(GetModelMD3Data) X(GetModelMD3numMESH) X(GetModelMD3numAnim) X(GetModelMD3DataANI)   \
   X(GetModelMD3ani) X(GetModelMD3free) X(GetMD2_MODEL) X(GetMD2_MESH) X(GetMD2_ANIMATIONS) X(FreeMD2)   \
@@ -21,9 +20,7 @@ namespace viewer {
   X(ZarnQUATERNIONToMatrixRotation) X(GetShadowVERTEX2) X(RenderBboard)
 
 struct ZarnApi {
-#define ZARN_VIEWER_POINTER(name) decltype(&::name) name = nullptr;
-  ZARN_VIEWER_EXPORTS(ZARN_VIEWER_POINTER)
-#undef ZARN_VIEWER_POINTER
+  ZARN_VIEWER_EXPORTS(ZARN_CLIENT_POINTER)
 };
 
 // Loads the library (path from $ZARN_MATHLIB, else the one this build made, else the loader's
@@ -43,7 +40,7 @@ class BoundLibrary {
 
  private:
   std::string path_;
-  walkthrough::Library library_;
+  zarn::client::Library library_;
   ZarnApi api_;
   bool ok_ = false;
   std::string error_;

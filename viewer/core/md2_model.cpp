@@ -6,19 +6,24 @@
 #include <filesystem>
 
 #include "image_files.h"
-#include "level_arrays.h"
+#include "zarn_client/level_arrays.h"
 
 namespace viewer {
 
 bool Md2Model::Load(const std::string& path, std::string* error) {
   frames_.clear();
   images_.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = "no MD2 model file " + path;
+    return false;
+  }
   // The header gives the sizes of the arrays the library fills; the library checks the same
   // counts against the file before it loads.
-  const std::vector<uint8_t> header = walkthrough::ReadHeader(path, 68);
-  const int32_t triangles = walkthrough::Int32At(header, 32), frames = walkthrough::Int32At(header, 40);
+  const auto header = zarn::client::ReadHeaderRecord<zarn::client::Md2Header>(path);
+  const int32_t triangles = header.triangleCount, frames = header.frameCount;
   if (triangles <= 0 || frames <= 0 || triangles > (1 << 20) || frames > 4096 || api_.GetMD2_MODEL(path.c_str()) != 1) {
-    if (error) *error = "GetMD2_MODEL refused " + path;
+    if (error) *error = path + " is not an MD2 model (GetMD2_MODEL refused it)";
     return false;
   }
   for (int32_t f = 0; f < frames; ++f) {

@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <unordered_map>
 
@@ -38,6 +39,18 @@ uint32_t MarkerColour(const std::string& classname) {
 
 }  // namespace
 
+bool CheckModels(const ZarnApi& api, const Game& game, const SceneOptions& options, std::string* error) {
+  if (!options.player.empty()) {
+    const std::string dir = ExtractPlayer(game.files(), options.player, game.workFolder());
+    if (dir.empty()) {
+      if (error) *error = "no player named " + options.player + " in the archives (--list-players names them)";
+      return false;
+    }
+    if (!PlayerModel(api).Load(dir, game.files(), error)) return false;
+  }
+  return options.md2.empty() || Md2Model(api).Load(options.md2, error);
+}
+
 Scene::Scene(const ZarnApi& api, const Game& game)
     : api_(api),
       game_(game),
@@ -54,16 +67,14 @@ bool Scene::Open(const SceneOptions& options, std::string* error) {
     if (error) *error = "no level named " + options.map + " in the archives";
     return false;
   }
-  mapName_ = options.map;
+  // A level file is named by its base name, as the archives name theirs (the pictures' file names).
+  mapName_ = std::filesystem::path(options.map).stem().string();
   if (!level_->Load(path, error)) return false;
   LoadSurfaces(game_);
 
   const std::vector<LevelEntity> starts = level_->Starts();
   start_ = starts.empty() ? LevelEntity{} : starts[0];
-  walker_->Place(start_.origin);
-  camera_ = Camera{};
-  camera_.eye = walker_->eye();
-  camera_.yaw = start_.yaw;
+  ReturnToStart();
 
   // The models stand a little ahead of the start, facing it, the MD2 model to their right.
   modelYaw_ = start_.yaw + static_cast<float>(M_PI);
@@ -71,14 +82,18 @@ bool Scene::Open(const SceneOptions& options, std::string* error) {
   const VECTOR right = RightOf(modelYaw_);
   md2Feet_ = FloorAhead({playerFeet_.x, playerFeet_.y + Walker::kRadius + 1, playerFeet_.z}, std::atan2(-right.z, right.x), 60);
 
-  std::string ignored;
-  const std::string playerDir = options.player.empty() ? std::string()
-                                                       : ExtractPlayer(game_.files(), options.player, game_.workFolder());
   modelImages_.clear();
-  if (!playerDir.empty() && player_->Load(playerDir, game_.files(), &ignored)) {
+  if (!options.player.empty()) {
+    const std::string playerDir = ExtractPlayer(game_.files(), options.player, game_.workFolder());
+    if (playerDir.empty()) {
+      if (error) *error = "no player named " + options.player + " in the archives (--list-players names them)";
+      return false;
+    }
+    if (!player_->Load(playerDir, game_.files(), error)) return false;
     modelImages_ = player_->images();
   }
-  if (!options.md2.empty() && md2_->Load(options.md2, &ignored)) {
+  if (!options.md2.empty()) {
+    if (!md2_->Load(options.md2, error)) return false;
     modelImages_.insert(modelImages_.end(), md2_->images().begin(), md2_->images().end());
   }
 
@@ -98,26 +113,41 @@ bool Scene::Open(const SceneOptions& options, std::string* error) {
   return true;
 }
 
+void Scene::ReturnToStart() {
+  walker_->Place(start_.origin);
+  camera_ = Camera{};
+  camera_.eye = walker_->eye();
+  camera_.yaw = start_.yaw;
+  pendingCollision_ = 0;
+}
+
 void Scene::LoadSurfaces(const Game& game) {
   surfaces_.clear();
   std::unordered_map<std::string, QImage> cache;
+  auto image = [&](const std::string& name) {
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+      QImage loaded = name.empty() ? QImage() : LoadGameImage(api_, game.files(), name);
+      if (!loaded.isNull() && (loaded.width() > kMaxTextureSide || loaded.height() > kMaxTextureSide)) {
+        loaded = loaded.scaled(std::min(loaded.width(), kMaxTextureSide), std::min(loaded.height(), kMaxTextureSide),
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      }
+      it = cache.emplace(name, loaded).first;
+    }
+    return it->second;
+  };
   for (const BspTexture& t : level_->extras().textures) {
     const SurfaceLook look = game.shaders().Look(t.name);
     SurfaceImage s;
     s.blend = look.blend;
+    s.source = look.source;
+    s.destination = look.destination;
+    s.lit = look.lit;
     s.sky = look.sky;
     s.noDraw = look.noDraw;
     if (!look.noDraw) {
-      auto it = cache.find(look.image);
-      if (it == cache.end()) {
-        QImage image = LoadGameImage(api_, game.files(), look.image);
-        if (!image.isNull() && (image.width() > kMaxTextureSide || image.height() > kMaxTextureSide)) {
-          image = image.scaled(std::min(image.width(), kMaxTextureSide), std::min(image.height(), kMaxTextureSide),
-                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        it = cache.emplace(look.image, image).first;
-      }
-      s.image = it->second;
+      s.image = image(look.image);
+      for (const SurfaceLayer& l : look.layers) s.layers.push_back({l.lightmap ? QImage() : image(l.image), l.lightmap, l.source, l.destination});
     }
     surfaces_.push_back(std::move(s));
   }

@@ -14,6 +14,7 @@
 #include "md2_model.h"
 #include "player_model.h"
 #include "posed_model.h"
+#include "shader_scripts.h"
 #include "walker.h"
 
 namespace viewer {
@@ -24,9 +25,19 @@ struct SceneOptions {
   std::string md2 = "/usr/share/assimp/models/MD2/sydney.md2";
 };
 
+// A stage drawn over a surface's base (SurfaceLayer with its image loaded).
+struct LayerImage {
+  QImage image;  // null for the lightmap stage or a missing picture: white
+  bool lightmap = false;
+  uint32_t source = blend_factor::kOne, destination = blend_factor::kZero;
+};
+
 struct SurfaceImage {
   QImage image;  // null when the archives have no picture for the surface
   Blend blend = Blend::kOpaque;
+  uint32_t source = blend_factor::kOne, destination = blend_factor::kZero;  // when blend is kAdd or kAlpha
+  bool lit = true;
+  std::vector<LayerImage> layers;
   bool sky = false;
   bool noDraw = false;
 };
@@ -68,6 +79,10 @@ struct FrameData {
   CallTimes times;
 };
 
+// Whether the player and the MD2 model of options (each when named) can be loaded; false with a
+// reason for the user. Scene::Open fails the same way; this asks before any level or window.
+bool CheckModels(const ZarnApi& api, const Game& game, const SceneOptions& options, std::string* error);
+
 class Scene {
  public:
   Scene(const ZarnApi& api, const Game& game);
@@ -86,19 +101,23 @@ class Scene {
   const std::string& mapName() const { return mapName_; }
   // Where the player model stands (its feet) and the start the walk began at.
   const VECTOR& modelSpot() const { return playerFeet_; }
+  const VECTOR& md2Spot() const { return md2Feet_; }
   const LevelEntity& start() const { return start_; }
 
+  // Puts the body back at the level's start, the camera at its eye looking along the start.
+  void ReturnToStart();
   // Moves the body one tick and puts the camera at its eye; the time goes to the next frame.
   void Walk(const WalkInput& input, float dt);
   // Everything for one picture at seconds; cursor in normalised device coordinates.
   void Frame(double seconds, float aspect, float cursorX, float cursorY, const ViewToggles& toggles, FrameData& out);
 
+  // The floor point about distance ahead of from (less where a wall is nearer).
+  VECTOR FloorAhead(const VECTOR& from, float yaw, float distance) const;
+
   // The direction the shadow volume is cast from (toward the light).
   static constexpr VECTOR kToLight{6, 14, 4};
 
  private:
-  // The floor point about distance ahead of from (less where a wall is nearer).
-  VECTOR FloorAhead(const VECTOR& from, float yaw, float distance) const;
   void LoadSurfaces(const Game& game);
 
   const ZarnApi& api_;

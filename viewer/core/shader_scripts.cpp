@@ -1,5 +1,6 @@
 #include "shader_scripts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -39,8 +40,104 @@ std::vector<std::string> Words(const std::string& s) {
 
 struct Stage {
   std::string image;
-  Blend blend = Blend::kOpaque;
+  bool lightmap = false;
+  bool alphaTest = false;
+  bool blended = false;  // a blendFunc was given
+  uint32_t source = blend_factor::kOne, destination = blend_factor::kZero;
 };
+
+// A factor's name as the scripts write it (lower case already); false for an unknown name.
+bool Factor(const std::string& name, uint32_t& out) {
+  using namespace blend_factor;
+  static const std::pair<const char*, uint32_t> kNames[] = {
+      {"gl_zero", kZero},
+      {"gl_one", kOne},
+      {"gl_src_color", kSrcColour},
+      {"gl_one_minus_src_color", kOneMinusSrcColour},
+      {"gl_src_alpha", kSrcAlpha},
+      {"gl_one_minus_src_alpha", kOneMinusSrcAlpha},
+      {"gl_dst_alpha", kDstAlpha},
+      {"gl_one_minus_dst_alpha", kOneMinusDstAlpha},
+      {"gl_dst_color", kDstColour},
+      {"gl_one_minus_dst_color", kOneMinusDstColour},
+      {"gl_src_alpha_saturate", kSrcAlphaSaturate}};
+  for (const auto& [n, v] : kNames) {
+    if (name == n) {
+      out = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+// blendFunc's shorthands or its two factors.
+void ReadBlend(const std::string& a, const std::string& b, Stage& stage) {
+  using namespace blend_factor;
+  uint32_t source = 0, destination = 0;
+  if (a == "add") {
+    source = kOne, destination = kOne;
+  } else if (a == "filter") {
+    source = kDstColour, destination = kZero;
+  } else if (a == "blend") {
+    source = kSrcAlpha, destination = kOneMinusSrcAlpha;
+  } else if (!Factor(a, source) || !Factor(b, destination)) {
+    return;
+  }
+  if (source == kOne && destination == kZero) return;  // written out, the default: not blended
+  stage.blended = true;
+  stage.source = source;
+  stage.destination = destination;
+}
+
+// Multiplies what is drawn by the stage: the light a lit image is drawn with.
+bool Multiplies(const Stage& s) {
+  using namespace blend_factor;
+  return (s.source == kDstColour && s.destination == kZero) || (s.source == kZero && s.destination == kSrcColour);
+}
+
+// The look of a shader's stages (those with an image or the lightmap).
+void Compose(const std::vector<Stage>& stages, SurfaceLook& look) {
+  size_t next = 0;
+  if (stages.empty()) return;
+  const Stage& first = stages[0];
+  if (stages.size() >= 2 && first.lightmap && !stages[1].lightmap && Multiplies(stages[1])) {
+    // The lightmap, then the image multiplied onto it: the image drawn lit.
+    look.image = stages[1].image;
+    look.blend = stages[1].alphaTest ? Blend::kAlphaTest : Blend::kOpaque;
+    next = 2;
+  } else if (!first.lightmap) {
+    look.image = first.image;
+    look.blend = first.alphaTest ? Blend::kAlphaTest : Blend::kOpaque;
+    if (first.blended) {
+      const bool add = first.source == blend_factor::kOne && first.destination == blend_factor::kOne;
+      look.blend = add ? Blend::kAdd : Blend::kAlpha;
+      look.source = first.source;
+      look.destination = first.destination;
+    }
+    next = 1;
+    if (stages.size() >= 2 && stages[1].lightmap && Multiplies(stages[1])) {
+      next = 2;  // the image, then its lightmap multiplied onto it: the image drawn lit
+    } else {
+      // A blended image is drawn as it is (a decal multiplying the floor, a glow added); so is one
+      // whose light comes from a lightmap stage later on.
+      look.lit = !first.blended && std::none_of(stages.begin() + 1, stages.end(), [](const Stage& s) { return s.lightmap; });
+    }
+  } else {
+    // A lightmap stage on its own first: the base is white lit, the rest drawn over it.
+    look.image.clear();
+    next = 1;
+  }
+  for (size_t k = next; k < stages.size(); ++k) {
+    SurfaceLayer layer;
+    layer.image = stages[k].image;
+    layer.lightmap = stages[k].lightmap;
+    if (stages[k].blended) {
+      layer.source = stages[k].source;
+      layer.destination = stages[k].destination;
+    }
+    look.layers.push_back(layer);
+  }
+}
 
 }  // namespace
 
@@ -72,14 +169,13 @@ void ShaderScripts::Parse(const std::string& script) {
         if (key == "skyparms") look.sky = true;
         return;
       }
-      if ((key == "map" || key == "clampmap") && d.size() > 1 && d[1][0] != '$') stage->image = arg(1);
-      if (key == "animmap" && d.size() > 2) stage->image = arg(2);
-      if (key == "alphafunc" && stage->blend == Blend::kOpaque) stage->blend = Blend::kAlphaTest;
-      if (key == "blendfunc") {
-        const std::string a = arg(1), b = arg(2);
-        if (a == "add" || (a == "gl_one" && b == "gl_one")) stage->blend = Blend::kAdd;
-        if (a == "blend" || (a == "gl_src_alpha" && b == "gl_one_minus_src_alpha")) stage->blend = Blend::kAlpha;
+      if ((key == "map" || key == "clampmap") && d.size() > 1) {
+        if (arg(1) == "$lightmap") stage->lightmap = true;
+        if (d[1][0] != '$') stage->image = arg(1);
       }
+      if (key == "animmap" && d.size() > 2) stage->image = arg(2);
+      if (key == "alphafunc") stage->alphaTest = true;
+      if (key == "blendfunc") ReadBlend(arg(1), arg(2), *stage);
     };
     while (i < words.size() && depth > 0) {
       const std::string& w = words[i++];
@@ -99,21 +195,19 @@ void ShaderScripts::Parse(const std::string& script) {
       }
     }
     if (depth > 0) return;  // the script ends inside a shader
-    // The first stage with an image gives the picture; its blending matters only when it is the
-    // shader's first stage (a later stage is blended onto the lightmap stage before it).
-    for (size_t k = 0; k < stages.size(); ++k) {
-      if (stages[k].image.empty()) continue;
-      look.image = stages[k].image;
-      if (k == 0) look.blend = stages[k].blend;
-      break;
-    }
+    std::erase_if(stages, [](const Stage& st) { return st.image.empty() && !st.lightmap; });
+    // Stages past eight are effects the viewer cannot show anyway; a script cannot make it draw more.
+    if (stages.size() > 8) stages.resize(8);
+    Compose(stages, look);
     looks_[name] = look;
   }
 }
 
 SurfaceLook ShaderScripts::Look(const std::string& name) const {
   const auto it = looks_.find(PakName(name));
-  if (it != looks_.end() && (!it->second.image.empty() || it->second.noDraw)) return it->second;
+  if (it != looks_.end() && (!it->second.image.empty() || !it->second.layers.empty() || it->second.noDraw)) {
+    return it->second;
+  }
   SurfaceLook look;
   look.image = PakName(name);
   if (it != looks_.end()) look.sky = it->second.sky;

@@ -4,9 +4,10 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 
 #include "shader_sources.h"
-#include "view.h"
+#include "zarn_client/view.h"
 
 namespace viewer {
 namespace {
@@ -31,7 +32,7 @@ void SetMatrix(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& p, const cha
 
 }  // namespace
 
-MATRIX ViewProjection(const FrameData& frame) { return walkthrough::Multiply(frame.view, frame.projection); }
+MATRIX ViewProjection(const FrameData& frame) { return zarn::client::Multiply(frame.view, frame.projection); }
 
 FrameRenderer::FrameRenderer() = default;
 
@@ -54,6 +55,8 @@ bool FrameRenderer::Initialise(std::string* error) {
     if (error) *error = "OpenGL 3.3 core is not available";
     return false;
   }
+  const GLubyte* name = gl_->glGetString(GL_RENDERER);
+  rendererName_ = name ? reinterpret_cast<const char*>(name) : "unknown renderer";
   world_ = Program(shaders::kWorldVertex, shaders::kWorldFragment, error);
   model_ = Program(shaders::kModelVertex, shaders::kModelFragment, error);
   flat_ = Program(shaders::kFlatVertex, shaders::kFlatFragment, error);
@@ -134,7 +137,9 @@ GLuint FrameRenderer::MakeTexture(const QImage& image, bool repeat) {
 }
 
 void FrameRenderer::ReleaseTextures() {
-  for (GLuint t : surfaceTextures_) gl_->glDeleteTextures(1, &t);
+  for (GLuint t : levelTextures_) gl_->glDeleteTextures(1, &t);
+  levelTextures_.clear();
+  layerTextures_.clear();
   for (GLuint t : modelTextures_) gl_->glDeleteTextures(1, &t);
   gl_->glDeleteTextures(1, &lightmaps_);
   surfaceTextures_.clear();
@@ -152,8 +157,21 @@ void FrameRenderer::Upload(const Scene& scene) {
   gl_->glBindBuffer(GL_ARRAY_BUFFER, levelVbo_);
   gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(LevelVertex)),
                     mesh.vertices.data(), GL_STATIC_DRAW);
+  // Surfaces share images (a picture and its glow layers, one picture under several names).
+  std::unordered_map<qint64, GLuint> uploaded;
+  auto texture = [&](const QImage& image) -> GLuint {
+    if (image.isNull()) return 0;
+    auto [it, added] = uploaded.emplace(image.cacheKey(), 0);
+    if (added) {
+      it->second = MakeTexture(image, true);
+      levelTextures_.push_back(it->second);
+    }
+    return it->second;
+  };
   for (const SurfaceImage& s : surfaces_) {
-    surfaceTextures_.push_back(s.image.isNull() ? 0 : MakeTexture(s.image, true));
+    surfaceTextures_.push_back(texture(s.image));
+    layerTextures_.emplace_back();
+    for (const LayerImage& l : s.layers) layerTextures_.back().push_back(texture(l.image));
   }
   for (const QImage& image : scene.modelImages()) modelTextures_.push_back(MakeTexture(image, false));
 
@@ -194,6 +212,11 @@ void FrameRenderer::Draw(const FrameData& frame, const ViewToggles& toggles, int
   DrawModels(frame, viewProjection);
   DrawMarkers(frame);
   DrawRayAndVolumes(frame, viewProjection);
+  // Stages blended by the framebuffer's alpha write alpha too; the picture itself is opaque.
+  gl_->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  gl_->glClearColor(0, 0, 0, 1);
+  gl_->glClear(GL_COLOR_BUFFER_BIT);
+  gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_->glBindVertexArray(0);
   gl_->glDisable(GL_DEPTH_TEST);
   gl_->glDisable(GL_BLEND);
@@ -244,11 +267,7 @@ void FrameRenderer::DrawLevel(const FrameData& frame, bool wireframe) {
       if (blended && !wireframe) {
         gl_->glEnable(GL_BLEND);
         gl_->glDepthMask(GL_FALSE);
-        if (blend == Blend::kAdd) {
-          gl_->glBlendFunc(GL_ONE, GL_ONE);
-        } else {
-          gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        }
+        gl_->glBlendFunc(s->source, s->destination);
       }
       GLuint texture = s && s->sky ? sky_ : white_;
       if (s && surfaceTextures_[static_cast<size_t>(batch.surface)]) {
@@ -256,14 +275,38 @@ void FrameRenderer::DrawLevel(const FrameData& frame, bool wireframe) {
       }
       gl_->glBindTexture(GL_TEXTURE_2D, texture);
       world_->setUniformValue("alphaTest", blend == Blend::kAlphaTest ? 1 : 0);
-      world_->setUniformValue("fullbright", (s && s->sky) || blend == Blend::kAdd ? 1 : 0);
+      world_->setUniformValue("fullbright", (s && (s->sky || !s->lit)) || blend == Blend::kAdd ? 1 : 0);
       gl_->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(batch.first * 4));
+      if (s && !s->layers.empty() && !wireframe) {
+        DrawLayers(batch);
+        if (!blended) {
+          gl_->glDisable(GL_BLEND);
+          gl_->glDepthMask(GL_TRUE);
+        }
+      }
     }
     gl_->glDisable(GL_BLEND);
     gl_->glDepthMask(GL_TRUE);
   }
   if (wireframe) gl_->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void FrameRenderer::DrawLayers(const Batch& batch) {
+  const SurfaceImage& s = surfaces_[static_cast<size_t>(batch.surface)];
+  const std::vector<GLuint>& textures = layerTextures_[static_cast<size_t>(batch.surface)];
+  // Over the base's own depth: the same triangles, so LEQUAL passes them and nothing is written.
+  gl_->glEnable(GL_BLEND);
+  gl_->glDepthMask(GL_FALSE);
+  world_->setUniformValue("alphaTest", 0);
+  for (size_t k = 0; k < s.layers.size(); ++k) {
+    const LayerImage& layer = s.layers[k];
+    gl_->glBlendFunc(layer.source, layer.destination);
+    gl_->glBindTexture(GL_TEXTURE_2D, textures[k] ? textures[k] : white_);
+    world_->setUniformValue("fullbright", layer.lightmap ? 0 : 1);
+    gl_->glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+                        reinterpret_cast<void*>(batch.first * 4));
+  }
 }
 
 void FrameRenderer::DrawModels(const FrameData& frame, const MATRIX& viewProjection) {
@@ -274,7 +317,7 @@ void FrameRenderer::DrawModels(const FrameData& frame, const MATRIX& viewProject
   model_->bind();
   SetMatrix(*gl_, *model_, "viewProjection", viewProjection);
   model_->setUniformValue("image", 0);
-  const VECTOR l = walkthrough::Normalised(Scene::kToLight);
+  const VECTOR l = zarn::client::Normalised(Scene::kToLight);
   model_->setUniformValue("toLight", l.x, l.y, l.z);
   gl_->glActiveTexture(GL_TEXTURE0);
   for (const PosedMesh& mesh : frame.models.meshes) {

@@ -31,6 +31,8 @@ class FrameRenderer {
   void DrawFaceIds(const FrameData& frame, bool everyFace, int width, int height);
 
   // The faces the last Draw sent to OpenGL (visible and with triangles to draw), in its order.
+  // GL_RENDERER of the context Initialise ran in.
+  const std::string& rendererName() const { return rendererName_; }
   const std::vector<int32_t>& drawnFaces() const { return drawnFaces_; }
   size_t drawnTriangles() const { return drawnTriangles_; }
 
@@ -40,6 +42,8 @@ class FrameRenderer {
     size_t first, count;
   };
   void DrawLevel(const FrameData& frame, bool wireframe);
+  // The stages drawn over a batch's base, each with its blend factors.
+  void DrawLayers(const Batch& batch);
   void DrawModels(const FrameData& frame, const MATRIX& viewProjection);
   void DrawMarkers(const FrameData& frame);
   void DrawRayAndVolumes(const FrameData& frame, const MATRIX& viewProjection);
@@ -56,6 +60,8 @@ class FrameRenderer {
   GLuint spriteVao_ = 0, spriteVbo_ = 0;
   GLuint white_ = 0, sky_ = 0, lightmaps_ = 0;
   std::vector<GLuint> surfaceTextures_;  // per level texture, 0 where there is no image
+  std::vector<std::vector<GLuint>> layerTextures_;  // per level texture and layer, 0: white
+  std::vector<GLuint> levelTextures_;    // each texture of the two above once, to release
   std::vector<GLuint> modelTextures_;
   std::vector<SurfaceImage> surfaces_;
   std::vector<FaceRange> faces_;
@@ -65,6 +71,7 @@ class FrameRenderer {
   std::vector<Batch> batches_;
   std::vector<int32_t> drawnFaces_;
   size_t drawnTriangles_ = 0;
+  std::string rendererName_;
 };
 
 // view x projection, the matrix the programs take.

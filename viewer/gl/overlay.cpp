@@ -20,6 +20,8 @@ void PaintOverlay(QPainter& painter, const FrameData& frame, const ViewToggles& 
                .arg(QString::fromStdString(info.map))
                .arg(info.frameMilliseconds, 0, 'f', 2)
                .arg(info.framesPerSecond, 0, 'f', 1);
+  if (!info.caption.empty()) lines << QString::fromStdString(info.caption);
+  if (!info.renderer.empty()) lines << QString::fromStdString(info.renderer);
   const CallTimes& t = frame.times;
   lines << QString("library %1 ms: culling %2  collision %3  animation %4  effects %5")
                .arg(t.library() / 1000, 0, 'f', 3)

@@ -1,4 +1,4 @@
-// The text drawn over the picture: frame time and rate, the time spent in each family of
+// The text drawn over the picture: frame time and rate, the OpenGL renderer, the time spent in each family of
 // library calls this frame, the visible-face count, the cursor ray's hit, and the keys.
 #pragma once
 
@@ -11,6 +11,8 @@ namespace viewer {
 
 struct OverlayInfo {
   std::string map;
+  std::string renderer;          // GL_RENDERER of the context drawing
+  std::string caption;           // what a picture of the walkthrough shows, or ""
   double frameMilliseconds = 0;  // the last frame, library and drawing
   double framesPerSecond = 0;    // over the last second
   size_t faceCount = 0;          // faces of the level

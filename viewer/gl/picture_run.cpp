@@ -33,7 +33,7 @@ struct Stage {
 
 // One frame: the library's answers, the drawing and the overlay; returns its milliseconds.
 double DrawFrame(Stage& stage, Scene& scene, double seconds, const ViewToggles& toggles, FrameData& frame,
-                 double shownMilliseconds) {
+                 double shownMilliseconds, const char* caption = "") {
   const auto t0 = Clock::now();
   stage.target.Bind();
   const float aspect = static_cast<float>(stage.target.width()) / static_cast<float>(stage.target.height());
@@ -43,6 +43,8 @@ double DrawFrame(Stage& stage, Scene& scene, double seconds, const ViewToggles& 
   QPainter painter(&device);
   OverlayInfo info;
   info.map = scene.mapName();
+  info.renderer = stage.renderer.rendererName();
+  info.caption = caption;
   info.frameMilliseconds = shownMilliseconds;
   info.framesPerSecond = shownMilliseconds > 0 ? 1000.0 / shownMilliseconds : 0;
   info.faceCount = scene.level().faceCount();
@@ -65,33 +67,25 @@ int WritePictures(const ZarnApi& api, const Game& game, const RunOptions& option
   }
   QDir().mkpath(QString::fromStdString(folder));
   stage.renderer.Upload(scene);
-  const int ticks = static_cast<int>(std::lround(options.seconds / kTick));
   const int pictures = std::max(options.pictures, 1);
-  int written = 0;
-  double lastMilliseconds = 0;
   FrameData frame;
-  for (int tick = 0, next = 0; tick <= ticks && written < pictures; ++tick) {
-    const int due = pictures > 1 ? next * ticks / (pictures - 1) : 0;
-    if (tick == due) {
-      ViewToggles toggles;
-      const bool last = written == pictures - 1 && pictures > 1;
-      toggles.cursorRay = last;
-      toggles.shadowVolume = last;
-      // Twice: the second frame shows the first one's time, as the interactive viewer does.
-      lastMilliseconds = DrawFrame(stage, scene, tick * kTick, toggles, frame, lastMilliseconds);
-      DrawFrame(stage, scene, tick * kTick, toggles, frame, lastMilliseconds);
-      const std::string path = folder + "/" + scene.mapName() + "-" + std::to_string(written + 1) + ".png";
-      if (!stage.target.Grab().save(QString::fromStdString(path))) {
-        std::fprintf(stderr, "zarnx-viewer: cannot write %s\n", path.c_str());
-        return 1;
-      }
-      std::printf("  %s: %zu of %zu faces visible, library %.3f ms, frame %.1f ms\n", path.c_str(),
-                  frame.visibleFaces.size(), scene.level().faceCount(), frame.times.library() / 1000,
-                  lastMilliseconds);
-      ++written;
-      ++next;
+  for (int k = 0; k < pictures; ++k) {
+    const PictureStep step = GoToPicture(scene, k, pictures);
+    ViewToggles toggles;
+    toggles.cursorRay = step.rayAndVolumes;
+    toggles.shadowVolume = step.rayAndVolumes;
+    // Twice: the second frame shows the first one's time, as the interactive viewer does.
+    const double milliseconds = DrawFrame(stage, scene, step.seconds, toggles, frame, 0, step.caption);
+    DrawFrame(stage, scene, step.seconds, toggles, frame, milliseconds, step.caption);
+    const std::string path = folder + "/" + scene.mapName() + "-" + std::to_string(k + 1) + ".png";
+    if (!stage.target.Grab().save(QString::fromStdString(path))) {
+      std::fprintf(stderr, "zarnx-viewer: cannot write %s\n", path.c_str());
+      return 1;
     }
-    OrbitStep(scene, kTick);
+    const VECTOR& eye = scene.camera().eye;
+    std::printf("  %s: %s; eye (%.0f, %.0f, %.0f), %zu of %zu faces visible, library %.3f ms, frame %.1f ms\n",
+                path.c_str(), step.caption, eye.x, eye.y, eye.z, frame.visibleFaces.size(), scene.level().faceCount(),
+                frame.times.library() / 1000, milliseconds);
   }
   return 0;
 }
@@ -122,8 +116,8 @@ int TimeFrames(const ZarnApi& api, const Game& game, const RunOptions& options, 
     worstLibrary = std::max(worstLibrary, frame.times.library() / 1000);
   }
   const double n = std::max(frames, 1);
-  std::printf("%s at %dx%d, %d frames with the player model (Mesa %s)\n", scene.mapName().c_str(), options.width,
-              options.height, frames, "llvmpipe");
+  std::printf("%s at %dx%d, %d frames with the player model, drawn by %s\n", scene.mapName().c_str(), options.width,
+              options.height, frames, stage.renderer.rendererName().c_str());
   std::printf("  frame %.2f ms, %.1f frames per second\n", total / n, 1000.0 * n / std::max(total, 1e-9));
   std::printf("  library %.3f ms per frame (worst %.3f): culling %.3f, collision %.3f, animation %.3f, effects %.3f\n",
               sum.library() / n / 1000, worstLibrary, sum.culling / n / 1000, sum.collision / n / 1000,

@@ -15,12 +15,11 @@ struct RunOptions {
   SceneOptions scene;
   int width = 1280;
   int height = 720;
-  int pictures = 4;       // pictures along the path
-  double seconds = 4.5;   // length of the path
+  int pictures = 4;       // pictures of the walkthrough
 };
 
-// Walks the fixed path (circling the models) and writes pictures evenly spread along it as
-// folder/<map>-<n>.png; the last one also shows the cursor ray and the shadow volumes.
+// Writes the walkthrough's pictures (GoToPicture's places) as folder/<map>-<n>.png, where map is
+// the level's name or the base name of its file.
 int WritePictures(const ZarnApi& api, const Game& game, const RunOptions& options, const std::string& folder);
 
 // Draws frames along the path and reports frames per second and the library's share.

@@ -85,14 +85,16 @@ void ViewerWindow::paintGL() {
   painter.endNativePainting();
 
   info_.map = scene_->mapName();
+  info_.renderer = renderer_->rendererName();
   info_.faceCount = scene_->level().faceCount();
   info_.drawnFaces = renderer_->drawnFaces().size();
   info_.drawnTriangles = renderer_->drawnTriangles();
   PaintOverlay(painter, frame_, toggles_, info_);
   painter.end();
 
-  const double spent = (clock_.nsecsElapsed() / 1e9 - now) * 1000;
-  info_.frameMilliseconds = spent;
+  // The frame time shown is the whole frame, start to start: the GL work queued above runs
+  // while the frame is swapped, so the time spent in this function leaves most of it out.
+  if (lastSeconds_ > 0) info_.frameMilliseconds = (now - lastSeconds_) * 1000;
   ++rateFrames_;
   if (now - rateStart_ >= 1.0) {
     info_.framesPerSecond = rateFrames_ / (now - rateStart_);

@@ -29,6 +29,8 @@ class ViewerWindow : public QOpenGLWindow {
   Scene* scene() { return scene_.get(); }
   const FrameRenderer* renderer() const { return renderer_.get(); }
   const FrameData& lastFrame() const { return frame_; }
+  // What the overlay shows (frame time from one frame's start to the next, the renderer).
+  const OverlayInfo& overlay() const { return info_; }
   // Why the window shows no level, or "".
   const std::string& error() const { return error_; }
 

@@ -15,6 +15,7 @@
 #include "support/files.h"
 #include "support/level_views.h"
 #include "support/q3_test_level.h"
+#include "zarn_client/level_arrays.h"
 
 namespace q3test {
 
@@ -51,13 +52,10 @@ struct LevelCopies {
         nodes(f.nodes.size()), planes(f.planes.size()), visibility(f.visibility.size()),
         patchNumbers(f.faces.size(), -7), entities(8) {}
 
-  // From a level file's lump table, and the entity origins from GetQ3BSP_EntitiesPOS's count.
+  // From a level file's lump table (the client helper's sizing), and the entity origins from
+  // GetQ3BSP_EntitiesPOS's count.
   LevelCopies(const std::vector<uint8_t>& file, const char* path)
-      : vertices(Count<Q3BSP_VERTEX>(file, kVertexLump)), faces(Count<Q3BSP_FACE>(file, kFaceLump)),
-        leaves(Count<Q3BSP_LEAF>(file, kLeafLump)), leafFaces(Count<int32_t>(file, kLeafFaceLump)),
-        nodes(Count<Q3BSP_NODE>(file, kNodeLump)), planes(Count<Q3BSP_PLANE>(file, kPlaneLump)),
-        visibility(Count<uint8_t>(file, kVisibilityLump)), patchNumbers(faces.size(), -7),
-        entities(static_cast<size_t>(std::max(GetQ3BSP_EntitiesPOS(path, nullptr, nullptr), 0))) {}
+      : LevelCopies(zarn::client::LevelSizes::Of(zarn::client::HeaderRecordOf<zarn::client::LevelHeader>(file)), path) {}
 
   // Records of one kind the lump holds (a partial record at its end does not count).
   template <class Record>
@@ -70,6 +68,12 @@ struct LevelCopies {
                          planes.data(), visibility.data(), makePatches, tessellation, &patchCount,
                          patchNumbers.data(), &entityCount, entities.data());
   }
+
+ private:
+  LevelCopies(const zarn::client::LevelSizes& s, const char* path)
+      : vertices(s.vertices), faces(s.faces), leaves(s.leaves), leafFaces(s.leafFaces), nodes(s.nodes),
+        planes(s.planes), visibility(s.visibilityBytes), patchNumbers(s.faces, -7),
+        entities(static_cast<size_t>(std::max(GetQ3BSP_EntitiesPOS(path, nullptr, nullptr), 0))) {}
 };
 
 // Loads the level with GetQ3BSP_INFO, without asking for any copies.

@@ -7,7 +7,7 @@
 
 #include "ZarnMathLIB.h"
 
-namespace walkthrough {
+namespace zarn::client {
 
 inline VECTOR Normalised(VECTOR v) {
   const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -62,4 +62,4 @@ inline FRUSTUM FrustumFrom(const MATRIX& view, const MATRIX& projection) {
                   combine(c4, c3, -1), combine(c4, c3, 1)}};
 }
 
-}  // namespace walkthrough
+}  // namespace zarn::client
