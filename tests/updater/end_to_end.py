@@ -6,11 +6,15 @@ signed statement on a TLS server on loopback (a test CA made for the run); an in
 the updater with its settings file beside it runs unattended (--unattended: check, accept,
 close) up to the hand-over to the desktop, which a stand-in xdg-open records. Then the maker's
 site is attacked (an older statement replayed, the setup file swapped) and the same program
-must start nothing. Exits non-zero on the first thing that is not as it should be.
+must start nothing. Downloads land in the user's private cache folder, never beside the
+program; a second updater started while one runs says so and ends; a download killed with
+SIGKILL leaves a partial file that the next start removes. Exits non-zero on the first thing
+that is not as it should be.
 """
 import argparse
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -25,6 +29,7 @@ WORK = os.path.abspath(args.work)
 SITE, APP, BIN, CERTS, HOME = (os.path.join(WORK, d) for d in ("site", "app", "bin", "certs", "home"))
 KEY = os.path.join(WORK, "maker.key")
 HANDED = os.path.join(WORK, "handed-over")
+DOWNLOADS = os.path.join(HOME, ".cache", "ZarnX", "ZarnXUpdateManager")
 
 
 def fail(message):
@@ -39,12 +44,12 @@ def sign(*arguments):
     return result.stdout
 
 
-def publish(version, setup_bytes, serial, served_bytes=None):
+def publish(version, setup_bytes, serial, served_bytes=None, mode="ok"):
     """The maker's steps for one release; `served_bytes` replaces the setup file afterwards."""
     setup = os.path.join(SITE, "setup300.exe")
     with open(setup, "wb") as f:
         f.write(setup_bytes)
-    url = "https://127.0.0.1:%d/ok/setup300.exe" % TLS_PORT
+    url = "https://127.0.0.1:%d/%s/setup300.exe" % (TLS_PORT, mode)
     sign("record", os.path.join(SITE, "ZARNX_VERSION.txt"), version, url, setup)
     sign("manifest", os.path.join(SITE, "ZARNX_VERSION.txt"), setup, "--key", KEY,
          "--serial", str(serial), "--expires-in", "1")
@@ -54,17 +59,34 @@ def publish(version, setup_bytes, serial, served_bytes=None):
         os.replace(setup + ".new", setup)
 
 
-def run_updater():
-    for suffix in (".txt", ".bin"):
-        if os.path.exists(HANDED + suffix):
-            os.remove(HANDED + suffix)
+def updater_environment():
     env = {key: value for key, value in os.environ.items()
            if key.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy")}
     env.update(PATH=BIN + os.pathsep + env.get("PATH", "/usr/bin:/bin"), HOME=HOME,
                QT_QPA_PLATFORM="offscreen", LC_ALL="C", XDG_CONFIG_HOME=os.path.join(HOME, ".config"),
                XDG_CACHE_HOME=os.path.join(HOME, ".cache"))
-    result = subprocess.run([os.path.join(APP, "ZarnXUpdateManager"), "--unattended"], env=env,
-                            capture_output=True, text=True, timeout=120, check=False)
+    return env
+
+
+def start_updater():
+    return subprocess.Popen([os.path.join(APP, "ZarnXUpdateManager"), "--unattended"],
+                            env=updater_environment(), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def part_files():
+    if not os.path.isdir(DOWNLOADS):
+        return []
+    return [name for name in os.listdir(DOWNLOADS) if name.endswith(".part")]
+
+
+def run_updater():
+    for suffix in (".txt", ".bin"):
+        if os.path.exists(HANDED + suffix):
+            os.remove(HANDED + suffix)
+    result = subprocess.run([os.path.join(APP, "ZarnXUpdateManager"), "--unattended"],
+                            env=updater_environment(), capture_output=True, text=True,
+                            timeout=120, check=False)
     print("  updater exit %d: %s" % (result.returncode, result.stdout.strip()))
     return result
 
@@ -116,9 +138,13 @@ try:
     got = handed_over(10)
     if got is None:
         fail("nothing was handed over to the desktop")
-    saved = os.path.join(APP, "setup300.exe")
+    saved = os.path.join(DOWNLOADS, "setup300.exe")
     if got[0] != saved or got[1] != setup:
         fail("the hand-over was %s with %d bytes" % (got[0], len(got[1])))
+    if stat.S_IMODE(os.stat(DOWNLOADS).st_mode) != 0o700:
+        fail("the download folder is not for the user alone")
+    if os.path.exists(os.path.join(APP, "setup300.exe")):
+        fail("the download went to the program's folder")
     with open(os.path.join(APP, "ZarnXUpdateManager.ini")) as f:
         if "HighestSerial=1000" not in f.read():
             fail("the accepted serial was not remembered")
@@ -143,6 +169,29 @@ try:
     result = run_updater()
     if result.returncode != 0 or "NO UPDATE AVAILABLE" not in result.stdout or handed_over(2):
         fail("an equal version was not 'no update'")
+    print("5. a second updater while one downloads: it says one is running and ends")
+    publish("3.2", setup, serial=1300, mode="slow")
+    first = start_updater()
+    deadline = time.time() + 30
+    while not part_files() and time.time() < deadline and first.poll() is None:
+        time.sleep(0.05)
+    if not part_files():
+        fail("the first updater did not start downloading")
+    second = run_updater()
+    if second.returncode != 3 or "UPDATER ALREADY RUNNING" not in second.stdout:
+        fail("the second updater did not say that one is running")
+
+    print("6. the download killed with SIGKILL: the next start removes its partial file")
+    first.send_signal(signal.SIGKILL)
+    first.wait()
+    if not part_files():
+        fail("the killed download left no partial file to clean up")
+    publish("3.2", setup, serial=1400)
+    result = run_updater()
+    if result.returncode != 0 or part_files():
+        fail("the stale partial file was not removed: %s" % part_files())
+    if handed_over(10) is None:
+        fail("the update after the clean-up was not handed over")
     print("end to end: all as expected")
 finally:
     server.kill()

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 #include "core/display_text.h"
@@ -28,9 +30,11 @@ class Window : public SiteTest {
     UpdaterPlaces places;
     places.programFolder = AppFolder();
     places.settingsFile = AppFolder() / "ZarnXUpdateManager.ini";
-    places.downloadFolder = AppFolder();
+    places.downloadFolder = DownloadFolder();
     return places;
   }
+  // The user's private cache folder, which the window makes at its first download.
+  std::filesystem::path DownloadFolder() const { return AppFolder() / "cache"; }
   UpdaterSettings Settings(const std::string& engine = ZARNX_ENGINE_PATH) {
     UpdaterSettings settings;
     settings.updateUrl = Site().Url("ok");
@@ -66,11 +70,11 @@ class Window : public SiteTest {
                                   const std::string& name = "setup.exe") {
     return Site().Offer(version, size, mode, name);
   }
-  // Only the files of the updater itself, which the download folder shares.
+  // What the downloads left in the download folder.
   std::set<std::string> Downloads() {
-    auto names = test::ListFolder(AppFolder());
-    names.erase("ZarnXUpdateManager.ini");
-    return names;
+    std::error_code error;
+    if (!std::filesystem::exists(DownloadFolder(), error)) return {};
+    return test::ListFolder(DownloadFolder());
   }
 
   static void WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
@@ -131,7 +135,7 @@ TEST_F(Window, Downloads5000BytesAndStartsTheFileOnClose) {
   EXPECT_TRUE(Text(*form, "Label9").endsWith(" Kb sec"));
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Text(*form, "Label13"), "");
-  const std::filesystem::path saved = AppFolder() / "setup.exe";
+  const std::filesystem::path saved = DownloadFolder() / "setup.exe";
   EXPECT_EQ(Text(*form, "Text2"), CompletionText(QString::fromStdString(saved.string())));
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
   EXPECT_TRUE(Button(*form, "Command3")->isVisible());
@@ -159,7 +163,7 @@ TEST_F(Window, ExactMultipleOf1024AndBlankPaddedName) {
   EXPECT_EQ(Text(*form, "Label5"), "4 kb");
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Downloads(), std::set<std::string>{"setup203.exe"});
-  EXPECT_EQ(test::ReadFile(AppFolder() / "setup203.exe").size(), 4096u);
+  EXPECT_EQ(test::ReadFile(DownloadFolder() / "setup203.exe").size(), 4096u);
 }
 
 TEST_F(Window, EqualOrLowerVersionIsNoUpdate) {
@@ -188,13 +192,32 @@ TEST_F(Window, DecliningTheOfferDownloadsNothing) {
   EXPECT_TRUE(Downloads().empty());
 }
 
-TEST_F(Window, AbsentEngineCountsAsVersionZero) {
+// No engine: the current release is still offered, and the window says that no installed engine
+// was found, from the start and with the offer.
+TEST_F(Window, AbsentEngineIsSaidAndTheReleaseOffered) {
   Offer(0.5f, 5000);
+  answer = false;
+  for (const std::string engine : {"/nonexistent/libZarnXEngine.so", ""}) {
+    auto form = Open(engine);
+    EXPECT_EQ(Text(*form, "Label2"), "");
+    EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << engine;
+    EXPECT_TRUE(Text(*form, "Text2").startsWith("No installed ZarnX engine was found")) << engine;
+    if (!engine.empty()) {
+      EXPECT_TRUE(Text(*form, "Text2").contains(QString::fromStdString(engine)));
+    }
+    Check(*form);
+    EXPECT_TRUE(Text(*form, "Text2").startsWith("No installed ZarnX engine was found")) << engine;
+    EXPECT_TRUE(Text(*form, "Text2").endsWith("Version 0.5 is offered as a new install."))
+        << Text(*form, "Text2").toStdString();
+  }
+  EXPECT_EQ(prompts.size(), 2u);
+  answer = true;
   auto form = Open("/nonexistent/libZarnXEngine.so");
-  EXPECT_EQ(Text(*form, "Label2"), "");
   Check(*form);
-  EXPECT_EQ(prompts.size(), 1u);
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  // With a working engine nothing of the kind is said.
+  auto installed = Open();
+  EXPECT_FALSE(Control(*installed, "Text2")->isVisible());
 }
 
 TEST_F(Window, NoServerMeansNoInternetConnection) {
@@ -237,7 +260,7 @@ TEST_F(Window, CancelThenASecondDownloadRunsToTheEnd) {
   Check(*form);
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Text(*form, "Label7"), "100%");
-  EXPECT_EQ(test::ReadFile(AppFolder() / "setup.exe").size(), 256u * 1024u);
+  EXPECT_EQ(test::ReadFile(DownloadFolder() / "setup.exe").size(), 256u * 1024u);
   form->close();
   EXPECT_EQ(started.size(), 1u);
 }
@@ -408,7 +431,7 @@ TEST_F(Window, FileReplacedBeforeExitIsNotStarted) {
   auto form = Open();
   Check(*form);
   ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
-  const std::filesystem::path saved = AppFolder() / "setup.exe";
+  const std::filesystem::path saved = DownloadFolder() / "setup.exe";
   std::filesystem::remove(saved);
   test::WriteFile(saved, test::Pattern(5000, 666));
   form->close();
@@ -416,6 +439,27 @@ TEST_F(Window, FileReplacedBeforeExitIsNotStarted) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].contains("was replaced after it was checked")) << warnings[0].toStdString();
   EXPECT_FALSE(form->StartedSetup());
+}
+
+// A portable copy whose folder holds another library: a signed record naming that library
+// saves its download in the user's private cache, and the program's folder stays as it was.
+TEST_F(Window, PortableCopyNeverDownloadsIntoTheProgramsFolder) {
+  const UpdaterPlaces places = ChooseUpdaterPlaces(AppFolder() / "program", "ZarnXUpdateManager",
+                                                   true, AppFolder() / "config", AppFolder() / "cache");
+  const auto library = test::Bytes("a library of the program");
+  test::WriteFile(places.programFolder / "libZarnMathLIB.so", library);
+  Site().Offer(1.5f, 5000, "ok", "libZarnMathLIB.so");
+  auto form = Open(Settings(), places);
+  Check(*form);
+  ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  EXPECT_EQ(test::ReadFile(places.programFolder / "libZarnMathLIB.so"), library);
+  EXPECT_EQ(test::ListFolder(places.downloadFolder), std::set<std::string>{"libZarnMathLIB.so"});
+  struct stat info {};
+  ASSERT_EQ(::lstat(places.downloadFolder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  form->close();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], places.downloadFolder / "libZarnMathLIB.so");
 }
 
 // A system install: the program's folder is not written; downloads go to the user's cache.

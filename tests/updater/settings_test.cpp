@@ -122,7 +122,8 @@ TEST(Settings, PortableCopyOrSystemInstall) {
                                             "/home/u/.config", "/home/u/.cache");
   EXPECT_EQ(portable.settingsFile, std::filesystem::path("/home/u/zarnx/ZarnXUpdateManager.ini"));
   EXPECT_TRUE(portable.systemSettingsFile.empty());
-  EXPECT_EQ(portable.downloadFolder, std::filesystem::path("/home/u/zarnx"));
+  // Never the program's folder, not even for a portable copy.
+  EXPECT_EQ(portable.downloadFolder, std::filesystem::path("/home/u/.cache/ZarnX/ZarnXUpdateManager"));
 
   const auto system = ChooseUpdaterPlaces("/usr/lib/zarnx", "ZarnXUpdateManager", false,
                                           "/home/u/.config", "/home/u/.cache");
@@ -158,12 +159,6 @@ TEST(Settings, FilesAreReadNamedInProblemsAndWrittenWhole) {
   ASSERT_TRUE(SaveHighestSerial(places.settingsFile, 99));
   EXPECT_EQ(test::ReadText(places.settingsFile), "; mine\n[State]\nHighestSerial=99\n");
   EXPECT_EQ(LoadUpdaterSettings(places).highestSerial, 99u);
-
-  // The download folder is made for the user alone.
-  ASSERT_TRUE(PrepareDownloadFolder(places.downloadFolder));
-  struct stat info {};
-  ASSERT_EQ(::stat(places.downloadFolder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(Settings, VersionFileAddressAddsTheFixedName) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/digest.h"
+#include "core/download_folder.h"
 
 namespace zarnx::test {
 
@@ -104,6 +105,7 @@ std::set<std::string> ListFolder(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.insert(entry.path().filename().string());
+  names.erase(kDownloadLedgerName);  // the download folder's bookkeeping, not a download
   return names;
 }
 
@@ -209,6 +211,9 @@ void SiteTest::SetUp() {
   site_ = std::make_unique<UpdateSite>(*server_, Root() / "site", name);
   appFolder_ = Root() / "apps" / name;
   std::filesystem::create_directories(appFolder_);
+  // For the user alone, as the updater's own download folder is.
+  std::filesystem::permissions(appFolder_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
 }
 
 }  // namespace zarnx::test

@@ -59,7 +59,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 void WriteText(const std::filesystem::path& path, std::string_view text);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 std::string ReadText(const std::filesystem::path& path);
-// Names of the entries of a folder (hidden ones included).
+// Names of the entries of a folder (hidden ones included), but for the download ledger.
 std::set<std::string> ListFolder(const std::filesystem::path& folder);
 
 // Short limits so stall and trickle cases end within a second or two.

@@ -48,12 +48,12 @@ UpdaterPlaces ChooseUpdaterPlaces(const std::filesystem::path& programFolder,
   const std::string iniName = programName + ".ini";
   if (programFolderWritable) {
     places.settingsFile = programFolder / iniName;
-    places.downloadFolder = programFolder;
   } else {
     places.settingsFile = userConfig / kVendorFolder / iniName;
     places.systemSettingsFile = programFolder / iniName;
-    places.downloadFolder = userCache / kVendorFolder / programName;
   }
+  // Never the program's folder: a signed name there could replace one of the program's files.
+  places.downloadFolder = userCache / kVendorFolder / programName;
   return places;
 }
 
@@ -108,15 +108,6 @@ bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t 
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(QByteArray::fromStdString(changed));
   return file.commit();
-}
-
-bool PrepareDownloadFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  if (!std::filesystem::create_directories(folder, error)) return false;
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, error);
-  return !error;
 }
 
 }  // namespace zarnx

@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "core/display_text.h"
+#include "core/download_folder.h"
 #include "core/http_transfer.h"
 #include "core/system_shell.h"
 
@@ -111,6 +112,15 @@ Form1::Form1(UpdaterSettings settings, UpdaterPlaces places, Hooks hooks, QWidge
   getZarnInfo();
   SetVis(false);
   Text2->hide();
+  if (!EngineObject.Version()) {
+    engineNote_ = QStringLiteral("No installed ZarnX engine was found") +
+                  (settings_.engineComponent.empty()
+                       ? QStringLiteral(" (the settings name no EngineComponent).")
+                       : QStringLiteral(" (") +
+                             QString::fromStdString(settings_.engineComponent.string()) +
+                             QStringLiteral(" cannot be loaded or read)."));
+    ShowReason(engineNote_ + QStringLiteral(" A check offers the current release as a new install."));
+  }
   Command2->setEnabled(false);
   Command3->hide();
 }
@@ -338,6 +348,9 @@ void Form1::OnCheckFinished(const CheckReport& report) {
   }
   SetupPath = places_.downloadFolder / SetupFileName(record_);
   Label13->clear();
+  if (!engineNote_.isEmpty())
+    ShowReason(engineNote_ + QStringLiteral(" Version ") + VersionText(record_.version) +
+               QStringLiteral(" is offered as a new install."));
   Label5->setText(SizeText(record_.setupSize));
   SetVis(true);
   if (hooks_.confirmUpdate(QString::fromLatin1(kWindowCaption), UpdatePrompt(record_.version)))
@@ -352,11 +365,9 @@ void Form1::Download() {
   downloaded_ = false;
   verified_.reset();
   ResetProgress();
-  if (!PrepareDownloadFolder(places_.downloadFolder)) {
+  if (auto why = PreparePrivateFolder(places_.downloadFolder); !why.empty()) {
     Label11->setText(kFailed);
-    ShowReason(QStringLiteral("The download folder ") +
-               QString::fromStdString(places_.downloadFolder.string()) +
-               QStringLiteral(" cannot be created.") + kNothingRuns);
+    ShowReason(Sentence(why) + kNothingRuns);
     Command3->show();
     hooks_.settled();
     return;
