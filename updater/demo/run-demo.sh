@@ -69,5 +69,6 @@ INI
 echo "update site:  http://127.0.0.1:$PORT/  (folder $SITE)"
 echo "updater:      $APP/ZarnXUpdateManager  (installed engine 1.0, offered 1.5)"
 echo "Click \"Check New Versions\", accept the offer, then EXIT: the downloaded file opens."
-"$APP/ZarnXUpdateManager"
+# The download lands in the demo's own cache folder, not the user's.
+XDG_CACHE_HOME="$WORK/cache" "$APP/ZarnXUpdateManager"
 echo "demo files kept in $WORK"
