@@ -38,7 +38,7 @@ class Window : public SiteTest {
   UpdaterSettings Settings(const std::string& engine = ZARNX_ENGINE_PATH) {
     UpdaterSettings settings;
     settings.updateUrl = Site().Url("ok");
-    settings.publicKeys = {Site().Keys().publicKey};
+    settings.publicKeys = {Site().Root()};
     settings.engineComponent = engine;
     settings.limits = test::QuickLimits();
     settings.extraCaFile = Server().CaFile().string();
@@ -316,7 +316,7 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       {"record with only the old single signature", [](test::UpdateSite& site) {
          const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
          site.PutRecord(record);
-         const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().secretKey);
+         const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().root.secretKey);
          site.PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
        }, "UPDATE NOT TRUSTED", ""},
       {"statement signed by a stranger", offer(1.5f, "", 5000, test::SignOptions().SignedBy(stranger.secretKey)),
@@ -366,7 +366,7 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       Site().ServeOverTls(tls);
       c.prepare(Site());
       UpdaterSettings settings = Settings();
-      settings.highestSerial = 100;  // a statement with serial 100 was accepted before
+      settings.state.releaseSerial = 100;  // a statement with serial 100 was accepted before
       const auto rootBefore = test::ListFolder(Root());
       auto form = Open(settings, Places());
       Check(*form);
@@ -416,13 +416,70 @@ TEST_F(Window, OlderStatementAfterANewerOneIsAReplay) {
   }
   Site().Offer(1.2f, 5000, "ok", "setup.exe", test::SignOptions().Serial(100));
   UpdaterSettings settings = Settings();
-  settings.highestSerial = LoadUpdaterSettings(places).highestSerial;  // as the next start reads it
-  EXPECT_EQ(settings.highestSerial, 200u);
+  settings.state = LoadUpdaterSettings(places).state;  // as the next start reads it
+  EXPECT_EQ(settings.state.releaseSerial, 200u);
   auto form = Open(settings, places);
   Check(*form);
   EXPECT_EQ(Text(*form, "Label13"), "UPDATE RECORD OUTDATED");
   EXPECT_TRUE(Text(*form, "Text2").contains("serial 100")) << Text(*form, "Text2").toStdString();
   EXPECT_EQ(prompts.size(), 1u);
+}
+
+// What one check accepted (keys serial, release serial and digest, signing time) is written to
+// the settings file and read at the next start; each later statement is judged against it, over
+// plain http and over TLS. A root-signed reset brings a maker back from a serial gone too high.
+TEST_F(Window, RemembersSerialsAndSigningTimeAcrossStarts) {
+  for (const bool tls : {false, true}) {
+    SetUp();
+    Site().ServeOverTls(tls);
+    answer = false;
+    const char* over = tls ? " (over TLS)" : " (plain http)";
+    const UpdaterPlaces places = Places();
+    const auto check = [&](const test::SignOptions& options, const std::string& setupName) {
+      Site().Offer(2.0f, 5000, "ok", setupName, options);
+      UpdaterSettings settings = Settings();
+      settings.state = LoadUpdaterSettings(places).state;  // as the next start reads it
+      auto form = Open(settings, places);
+      Check(*form);
+      return Text(*form, "Label13") + "|" + Text(*form, "Text2");
+    };
+    const auto base = [] { return test::SignOptions().KeysSerial(2).Serial(1'000'000); };
+    EXPECT_TRUE(check(base(), "setup.exe").startsWith("|")) << over;  // offered
+    const TrustState state = LoadUpdaterSettings(places).state;
+    EXPECT_EQ(state.keysSerial, 2u) << over;
+    EXPECT_EQ(state.releaseSerial, 1'000'000u) << over;
+    EXPECT_TRUE(state.releaseDigest) << over;
+    EXPECT_NEAR(static_cast<double>(state.signedAt), static_cast<double>(test::SecondsNow()), 5) << over;
+
+    struct Case {
+      const char* what;
+      test::SignOptions options;
+      std::string setupName;
+      const char* shows;
+    };
+    const Case cases[] = {
+        {"the same statement again", base(), "setup.exe", "|"},
+        {"the same serial, another release", base(), "other.exe", "UPDATE NOT TRUSTED|"},
+        {"signed an hour before the one accepted", base().Serial(1'000'001).SignedAgo(3600),
+         "setup.exe", "UPDATE RECORD OUTDATED|"},
+        {"older keys", base().KeysSerial(1).Serial(1'000'001), "setup.exe", "UPDATE RECORD OUTDATED|"},
+        {"serial 5 under newer keys, no reset", base().KeysSerial(3).Serial(5), "setup.exe",
+         "UPDATE RECORD OUTDATED|"},
+    };
+    for (const auto& c : cases) {
+      const QString shown = check(c.options, c.setupName);
+      EXPECT_TRUE(shown.startsWith(c.shows)) << c.what << over << ": " << shown.toStdString();
+    }
+    test::SignOptions reset = base().KeysSerial(3).Serial(5);
+    reset.resetSerials = true;
+    EXPECT_TRUE(check(reset, "setup.exe").startsWith("|")) << "recovery" << over;
+    EXPECT_EQ(LoadUpdaterSettings(places).state.releaseSerial, 5u) << over;
+    EXPECT_EQ(LoadUpdaterSettings(places).state.keysSerial, 3u) << over;
+    // After the recovery, serial 6 goes on as usual; the reset itself cannot be replayed.
+    EXPECT_TRUE(check(base().KeysSerial(3).Serial(6), "setup.exe").startsWith("|")) << over;
+    EXPECT_TRUE(check(reset, "setup.exe").startsWith("UPDATE RECORD OUTDATED|")) << over;
+    EXPECT_TRUE(started.empty());
+  }
 }
 
 // The verified file is replaced in the folder before EXIT: the replacement is not started.

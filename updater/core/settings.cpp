@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/ini_text.h"
+#include "core/manifest.h"
 
 namespace zarnx {
 namespace {
@@ -21,6 +22,17 @@ std::uint64_t SerialOr0(const std::optional<std::string>& text) {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   return error == std::errc() && end == text->data() + text->size() ? value : 0;
+}
+
+TrustState ReadState(std::string_view text) {
+  TrustState state;
+  state.releaseSerial = SerialOr0(IniValue(text, kStateSection, kHighestSerialKey));
+  state.keysSerial = SerialOr0(IniValue(text, kStateSection, kKeysSerialKey));
+  if (auto digest = IniValue(text, kStateSection, kReleaseDigestKey))
+    state.releaseDigest = ParseDigestHex(*digest);
+  if (auto time = IniValue(text, kStateSection, kSignedTimeKey))
+    state.signedAt = ParseUtc(*time).value_or(0);
+  return state;
 }
 
 std::filesystem::path Resolve(const std::string& value, const std::filesystem::path& folder) {
@@ -85,8 +97,25 @@ UpdaterSettings ParseUpdaterSettings(std::string_view text, std::string_view fal
   limits.minimumBytesPerSecond = PositiveOr(value("MinimumSpeed"), limits.minimumBytesPerSecond);
   limits.deadlineSeconds = PositiveOr(value("Deadline"), kDefaultDeadlineSeconds);
 
-  settings.highestSerial = std::max(SerialOr0(IniValue(text, kStateSection, kHighestSerialKey)),
-                                    SerialOr0(IniValue(fallback, kStateSection, kHighestSerialKey)));
+  if (auto threshold = value("RootThreshold")) {
+    const long k = PositiveOr(threshold, 0);
+    if (k < 1 || k > static_cast<long>(std::max<std::size_t>(settings.publicKeys.size(), 1)))
+      settings.problems.push_back("its RootThreshold " + Quoted(*threshold) +
+                                  " is not a number from 1 to the number of keys in PublicKey");
+    else
+      settings.rootThreshold = static_cast<int>(k);
+  }
+
+  // The state under the newer keys wins whole (a root-signed recovery may have lowered the
+  // serials); under the same keys, the larger serial and time count.
+  const TrustState own = ReadState(text), packaged = ReadState(fallback);
+  TrustState& state = settings.state;
+  if (own.keysSerial != packaged.keysSerial) {
+    state = own.keysSerial > packaged.keysSerial ? own : packaged;
+  } else {
+    state = own.releaseSerial >= packaged.releaseSerial ? own : packaged;
+    state.signedAt = std::max(own.signedAt, packaged.signedAt);
+  }
   return settings;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/ini_text.h"
+#include "core/manifest.h"
 
 namespace zarnx {
 namespace {
@@ -96,14 +97,18 @@ std::string DescribeSettingsProblems(const UpdaterPlaces& places, const UpdaterS
   return text + ".";
 }
 
-bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t serial) {
+bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState& state) {
   std::error_code error;
   std::filesystem::create_directories(settingsFile.parent_path(), error);
   const auto current = ReadSmallFile(settingsFile);
   if (!current && std::filesystem::exists(settingsFile, error)) return false;
-  const std::string text = current.value_or("");
-  const std::string changed =
-      SetIniValue(text, kStateSection, kHighestSerialKey, std::to_string(serial));
+  std::string changed = current.value_or("");
+  changed = SetIniValue(changed, kStateSection, kHighestSerialKey, std::to_string(state.releaseSerial));
+  if (state.releaseDigest)
+    changed = SetIniValue(changed, kStateSection, kReleaseDigestKey, DigestHex(*state.releaseDigest));
+  changed = SetIniValue(changed, kStateSection, kKeysSerialKey, std::to_string(state.keysSerial));
+  if (state.signedAt > 0)
+    changed = SetIniValue(changed, kStateSection, kSignedTimeKey, FormatUtc(state.signedAt));
   QSaveFile file(QString::fromStdString(settingsFile.string()));
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(QByteArray::fromStdString(changed));

@@ -41,9 +41,9 @@ UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places);
 // One sentence for the user naming the file(s) and every problem.
 std::string DescribeSettingsProblems(const UpdaterPlaces& places, const UpdaterSettings& settings);
 
-// Records the highest accepted serial in the settings file, keeping the rest of the file as
-// it was; the file is replaced as a whole (never left half written). False when it cannot be
+// Records what the updater accepted ([State]) in the settings file, keeping the rest of the file
+// as it was; the file is replaced as a whole (never left half written). False when it cannot be
 // written.
-bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t serial);
+bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState& state);
 
 }  // namespace zarnx

@@ -263,8 +263,9 @@ void Form1::Command1_Click() {
   Command1->setEnabled(false);
   CheckRequest request;
   request.versionFileUrl = VersionFileAddress(settings_.updateUrl);
-  request.trust.keys = settings_.publicKeys;
-  request.trust.highestSerial = settings_.highestSerial;
+  request.trust.roots = settings_.publicKeys;
+  request.trust.rootThreshold = settings_.rootThreshold;
+  request.trust.state = settings_.state;
   request.trust.now = SecondsNow();
   request.options.limits = settings_.limits;
   request.options.extraCaFile = settings_.extraCaFile;
@@ -323,13 +324,11 @@ void Form1::OnCheckFinished(const CheckReport& report) {
 
   // Remember the newest statement believed, so that older ones are refused from now on. An
   // unwritable settings file only weakens that protection; the check itself stands.
-  if (report.manifest.serial > settings_.highestSerial) {
-    settings_.highestSerial = report.manifest.serial;
-    SaveHighestSerial(places_.settingsFile, report.manifest.serial);
-  }
+  settings_.state = report.accepted;
+  SaveTrustState(places_.settingsFile, report.accepted);
 
   record_ = report.record;
-  manifest_ = report.manifest;
+  release_ = report.release;
   Label3->setText(VersionText(record_.version));
   const float installed = EngineObject.Version().value_or(0.0f);
   std::string why = CheckVersionNumber(record_.version);
@@ -378,7 +377,7 @@ void Form1::Download() {
   request.size = record_.setupSize;
   request.folder = places_.downloadFolder;
   request.fileName = SetupFileName(record_);
-  request.digest = manifest_.setupDigest;
+  request.digest = release_.setupDigest;
   request.options.limits = settings_.limits;
   request.options.extraCaFile = settings_.extraCaFile;
 

@@ -111,7 +111,7 @@ class Form1 : public QWidget {
 
   EngineComponent EngineObject;
   VersionRecord record_;
-  ManifestBody manifest_;
+  ReleaseSection release_;
   std::filesystem::path SetupPath;
   std::shared_ptr<VerifiedFile> verified_;
   bool downloaded_ = false;
