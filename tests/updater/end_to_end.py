@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The real ZarnXUpdateManager on real files, as a maker and a user run them.
 
-The maker makes a key with zarnx-sign, publishes a 3 MB setup file, its version record and the
-signed statement on a TLS server on loopback (a test CA made for the run); an installed copy of
+The maker makes a root key, a release key and a freshness key with zarnx-sign, has the root
+endorse the other two, publishes a 3 MB setup file, its version record and the signed statement
+on a TLS server on loopback (a test CA made for the run); an installed copy of
 the updater with its settings file beside it runs unattended (--unattended: check, accept,
 close) up to the hand-over to the desktop, which a stand-in xdg-open records. Then the maker's
 site is attacked (an older statement replayed, the setup file swapped) and the same program
@@ -27,7 +28,8 @@ args = parser.parse_args()
 
 WORK = os.path.abspath(args.work)
 SITE, APP, BIN, CERTS, HOME = (os.path.join(WORK, d) for d in ("site", "app", "bin", "certs", "home"))
-KEY = os.path.join(WORK, "maker.key")
+ROOT_KEY, RELEASE_KEY, FRESH_KEY = (os.path.join(WORK, k) for k in ("root.key", "release.key", "fresh.key"))
+KEYS = os.path.join(WORK, "keys.txt")
 HANDED = os.path.join(WORK, "handed-over")
 DOWNLOADS = os.path.join(HOME, ".cache", "ZarnX", "ZarnXUpdateManager")
 
@@ -51,8 +53,9 @@ def publish(version, setup_bytes, serial, served_bytes=None, mode="ok"):
         f.write(setup_bytes)
     url = "https://127.0.0.1:%d/%s/setup300.exe" % (TLS_PORT, mode)
     sign("record", os.path.join(SITE, "ZARNX_VERSION.txt"), version, url, setup)
-    sign("manifest", os.path.join(SITE, "ZARNX_VERSION.txt"), setup, "--key", KEY,
-         "--serial", str(serial), "--expires-in", "1")
+    sign("release", os.path.join(SITE, "ZARNX_VERSION.txt"), setup, "--keys", KEYS,
+         "--key", RELEASE_KEY, "--freshness-key", FRESH_KEY, "--serial", str(serial),
+         "--expires-in", "1")
     if served_bytes is not None:
         with open(setup + ".new", "wb") as f:
             f.write(served_bytes)
@@ -111,10 +114,13 @@ server = subprocess.Popen(["/usr/bin/python3", args.server, SITE, "--tls", CERTS
 try:
     _, TLS_PORT, _ = (int(port) for port in server.stdout.readline().split())
 
-    # The maker's key: owner-only, and its public line for the settings.
-    public_line = sign("keygen", KEY).strip()
-    if stat.S_IMODE(os.stat(KEY).st_mode) != 0o600:
+    # The maker's keys: owner-only; the root's public line for the settings.
+    public_line = sign("keygen", ROOT_KEY).strip()
+    if stat.S_IMODE(os.stat(ROOT_KEY).st_mode) != 0o600:
         fail("the secret key file is not owner-only")
+    release_public = sign("keygen", RELEASE_KEY).strip()
+    fresh_public = sign("keygen", FRESH_KEY).strip()
+    sign("keys", KEYS, "--root", ROOT_KEY, "--release", release_public, "--freshness", fresh_public)
 
     # The installed updater: a copy of the program, its settings file beside it.
     shutil.copy(args.updater, os.path.join(APP, "ZarnXUpdateManager"))
@@ -130,6 +136,13 @@ try:
     os.chmod(stub, 0o755)
 
     setup = os.urandom(3 * 1000 * 1000 + 123)
+    # An earlier release, kept to be replayed later.
+    publish("2.5", os.urandom(1000), serial=900)
+    old_files = {}
+    for name in ("ZARNX_VERSION.txt", "ZARNX_VERSION.txt.statement", "setup300.exe"):
+        with open(os.path.join(SITE, name), "rb") as f:
+            old_files[name] = f.read()
+    time.sleep(1.1)  # the next statement is signed a second later
     print("1. a signed 3.0 release over TLS: downloaded, verified and handed over")
     publish("3.0", setup, serial=1000)
     result = run_updater()
@@ -150,10 +163,18 @@ try:
             fail("the accepted serial was not remembered")
 
     print("2. an older signed statement replayed: refused, nothing started")
-    publish("2.5", os.urandom(1000), serial=900)
+    current_files = {}
+    for name, data in old_files.items():
+        with open(os.path.join(SITE, name), "rb") as f:
+            current_files[name] = f.read()
+        with open(os.path.join(SITE, name), "wb") as f:
+            f.write(data)
     result = run_updater()
     if result.returncode == 0 or "UPDATE RECORD OUTDATED" not in result.stdout or handed_over(2):
         fail("a replayed statement was not refused")
+    for name, data in current_files.items():
+        with open(os.path.join(SITE, name), "wb") as f:
+            f.write(data)
 
     print("3. the signed setup file swapped for another of the same size: refused, nothing started")
     publish("3.1", setup, serial=1100, served_bytes=os.urandom(len(setup)))

@@ -62,6 +62,28 @@ std::string VersionFileAddress(const std::string& updateUrl) {
   return updateUrl + "/" + name;
 }
 
+const char* OutcomeState(CheckOutcome outcome) {
+  switch (outcome) {
+    case CheckOutcome::NoConnection: return kStateNoConnection;
+    case CheckOutcome::ServerError: return kStateServerError;
+    case CheckOutcome::RecordUnreadable: return kStateRecordInvalid;
+    case CheckOutcome::NotTrusted: return kStateNotTrusted;
+    case CheckOutcome::Outdated: return kStateRecordOutdated;
+    case CheckOutcome::Expired: return kStateRecordExpired;
+    case CheckOutcome::Trusted: break;
+  }
+  return "";
+}
+
+std::string CheckOffer(const VersionRecord& record, std::span<const std::string> ownFiles) {
+  std::string why = CheckVersionNumber(record.version);
+  if (why.empty()) why = CheckVersionRecord(record);
+  if (why.empty() && !IsAcceptedAddress(SetupAddress(record)))
+    why = "The setup address in the version file is not an https address.";
+  if (why.empty()) why = CheckSetupFileNameFree(SetupFileName(record), ownFiles);
+  return why;
+}
+
 CheckReport CheckVersionBytes(std::span<const std::uint8_t> record, std::string_view text,
                               const StatementPolicy& trust) {
   const auto decoded = DecodeVersionRecord(record);

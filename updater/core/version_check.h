@@ -31,6 +31,15 @@ enum class CheckOutcome {
   Trusted,
 };
 
+// The window's state for each refusal, which zarnx-sign's `verify` prints too.
+inline constexpr char kStateNoConnection[] = "NO INTERNET CONNECTION FOUND";
+inline constexpr char kStateServerError[] = "UPDATE SERVER ERROR";
+inline constexpr char kStateNotTrusted[] = "UPDATE NOT TRUSTED";
+inline constexpr char kStateRecordInvalid[] = "UPDATE RECORD INVALID";
+inline constexpr char kStateRecordExpired[] = "UPDATE RECORD EXPIRED";
+inline constexpr char kStateRecordOutdated[] = "UPDATE RECORD OUTDATED";
+const char* OutcomeState(CheckOutcome outcome);  // empty for Trusted
+
 struct CheckReport {
   CheckOutcome outcome = CheckOutcome::NoConnection;
   VersionRecord record;    // valid for Trusted
@@ -44,6 +53,11 @@ struct CheckRequest {
   StatementPolicy trust;
   ConnectionOptions options;
 };
+
+// Whether a believed record may be offered at all: a finite version above zero, an https setup
+// address (plain http only on this computer), a plain file name that is none of `ownFiles`
+// (compared without case). Empty when it may; otherwise one sentence.
+std::string CheckOffer(const VersionRecord& record, std::span<const std::string> ownFiles);
 
 // The checks of CheckVersion on bytes already at hand: the record and the statement's text.
 CheckReport CheckVersionBytes(std::span<const std::uint8_t> record, std::string_view statement,

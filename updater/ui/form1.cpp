@@ -24,14 +24,14 @@ namespace zarnx {
 namespace {
 
 // Window states, as the user reads them.
-const QString kNoConnection = QStringLiteral("NO INTERNET CONNECTION FOUND");
+const QString kNoConnection = QString::fromLatin1(kStateNoConnection);
 const QString kNoUpdate = QStringLiteral("NO UPDATE AVAILABLE");
 const QString kChecking = QStringLiteral("CHECKING...");
-const QString kServerError = QStringLiteral("UPDATE SERVER ERROR");
-const QString kNotTrusted = QStringLiteral("UPDATE NOT TRUSTED");
-const QString kRecordInvalid = QStringLiteral("UPDATE RECORD INVALID");
-const QString kRecordExpired = QStringLiteral("UPDATE RECORD EXPIRED");
-const QString kRecordOutdated = QStringLiteral("UPDATE RECORD OUTDATED");
+const QString kServerError = QString::fromLatin1(kStateServerError);
+const QString kNotTrusted = QString::fromLatin1(kStateNotTrusted);
+const QString kRecordInvalid = QString::fromLatin1(kStateRecordInvalid);
+const QString kRecordExpired = QString::fromLatin1(kStateRecordExpired);
+const QString kRecordOutdated = QString::fromLatin1(kStateRecordOutdated);
 const QString kNotConfigured = QStringLiteral("UPDATER NOT CONFIGURED");
 const QString kDownloading = QStringLiteral("DOWNLOADING...");
 const QString kCancelled = QStringLiteral("DOWNLOADING CANCEL..");
@@ -336,11 +336,7 @@ void Form1::OnCheckFinished(const CheckReport& report) {
     EndCheck(kNoUpdate);
     return;
   }
-  if (why.empty()) why = CheckVersionRecord(record_);
-  if (why.empty() && !IsAcceptedAddress(SetupAddress(record_)))
-    why = "The setup address in the version file is not an https address.";
-  const std::vector<std::string> ownFiles = OwnFileNames();
-  if (why.empty()) why = CheckSetupFileNameFree(SetupFileName(record_), ownFiles);
+  if (why.empty()) why = CheckOffer(record_, OwnFileNames());
   if (!why.empty()) {
     EndCheck(kRecordInvalid, Sentence(why) + kNoOffer + kNothingRuns);
     return;
