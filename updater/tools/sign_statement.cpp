@@ -313,14 +313,14 @@ int Verify(int argc, char** argv) {
       reinterpret_cast<const std::uint8_t*>(record->data()), record->size());
   const auto text = ReadText(StatementPath(recordFile), kMaxStatementSize + 1);
   std::string state, reason;
-  if (!text) {
+  if (!text && DecodeVersionRecord(recordBytes)) {
     state = kStateNotTrusted;
     reason = ReadText(recordFile + kManifestSuffix, 64)
                  ? "only a signed statement of the earlier kind (" + recordFile + kManifestSuffix +
                        ") is there, which updaters of this kind no longer accept"
                  : "there is no signed statement (" + StatementPath(recordFile) + ")";
   } else {
-    const CheckReport report = CheckVersionBytes(recordBytes, *text, policy);
+    const CheckReport report = CheckVersionBytes(recordBytes, text.value_or(""), policy);
     state = OutcomeState(report.outcome);
     reason = report.reason;
     const std::vector<std::string> ownNames(std::begin(kUpdaterFileNames), std::end(kUpdaterFileNames));
