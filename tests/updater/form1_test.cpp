@@ -325,6 +325,21 @@ TEST_F(Window, HostileUpdatesStartNothing) {
          site.Offer(1.2f, 5000);
          site.PutRecord(MakeVersionRecord(2.0f, site.Url("ok", "setup.exe"), 5000));
        }, "UPDATE NOT TRUSTED", ""},
+      {"release signed by the freshness key", [](test::UpdateSite& site) {
+         const auto setup = test::Pattern(5000);
+         site.PutFile("setup.exe", setup);
+         const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
+         site.PutRecord(record);
+         Statement statement = test::MakeStatement(record, setup, {}, site.Keys());
+         test::SignStatement(statement, {site.Keys().root.secretKey}, site.Keys().freshness.secretKey,
+                             site.Keys().freshness.secretKey);
+         test::WriteText(site.Path(test::StatementName()), FormatStatement(statement));
+       }, "UPDATE NOT TRUSTED", ""},
+      {"release key's endorsement expired", [](test::UpdateSite& site) {
+         test::SignOptions options;
+         options.keysValidFor = -60;
+         site.Offer(1.5f, 5000, "ok", "setup.exe", options);
+       }, "UPDATE NOT TRUSTED", ""},
       {"statement expired (freeze)", offer(1.5f, "", 5000, test::SignOptions().ExpiresIn(-60)), "UPDATE RECORD EXPIRED", ""},
       {"statement below the remembered serial (replay)", offer(1.5f, "", 5000, test::SignOptions().Serial(99)),
        "UPDATE RECORD OUTDATED", ""},
