@@ -317,7 +317,7 @@ TEST_F(Window, HostileUpdatesStartNothing) {
          const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
          site.PutRecord(record);
          const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().root.secretKey);
-         site.PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
+         site.PutFile(test::SiteFileName(".sig"), {old.begin(), old.end()});
        }, "UPDATE NOT TRUSTED", ""},
       {"statement signed by a stranger", offer(1.5f, "", 5000, test::SignOptions().SignedBy(stranger.secretKey)),
        "UPDATE NOT TRUSTED", ""},

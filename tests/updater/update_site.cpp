@@ -159,7 +159,13 @@ Statement MakeStatement(const VersionRecord& record, const std::vector<std::uint
   return statement;
 }
 
-std::string StatementName() { return std::string(kVersionFileName) + kStatementSuffix; }
+std::string SiteFileName(std::string_view suffix) {
+  // Appended rather than `a + b`: GCC 12 misreads that short-string copy (-Warray-bounds).
+  std::string name(kVersionFileName);
+  return name.append(suffix);
+}
+
+std::string StatementName() { return SiteFileName(kStatementSuffix); }
 
 UpdateSite::UpdateSite(const LoopbackServer& server, std::filesystem::path root, std::string name)
     : server_(server), folder_(std::move(root) / name), name_(std::move(name)) {

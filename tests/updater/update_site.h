@@ -141,6 +141,8 @@ Statement MakeStatement(const VersionRecord& record, const std::vector<std::uint
 void SignStatement(Statement& statement, const std::vector<SecretKey>& roots,
                    const SecretKey& release, const SecretKey& freshness);
 std::string StatementName();
+// ZARNX_VERSION.txt followed by `suffix` (".sig", ".manifest", ...).
+std::string SiteFileName(std::string_view suffix);
 
 // One loopback server (with its TLS side) per test suite; every test gets its own site and its
 // own folder that plays the updater's folder, both inside one temporary folder.

@@ -98,7 +98,7 @@ TEST_F(VerifyVerdict, TheToolAndTheWindowAgree) {
        }, "UPDATE NOT TRUSTED"},
       {"only the earlier kind's statement", [](test::UpdateSite& site) {
          site.PutRecord(MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000));
-         test::WriteText(site.Path(std::string(kVersionFileName) + kManifestSuffix), "ZarnX update manifest 1\n");
+         test::WriteText(site.Path(test::SiteFileName(kManifestSuffix)), "ZarnX update manifest 1\n");
        }, "UPDATE NOT TRUSTED"},
       {"a short record", [](test::UpdateSite& site) { site.PutFile(kVersionFileName, test::Pattern(100)); },
        "UPDATE RECORD INVALID"},
@@ -116,8 +116,9 @@ TEST_F(VerifyVerdict, TheToolAndTheWindowAgree) {
       const QString expected = c.verdict == "good" ? "DOWNLOAD COMPLETED.." : c.verdict;
       EXPECT_EQ(window, expected) << c.what << (tls ? " (TLS)" : " (plain)");
       EXPECT_EQ(ToolVerdict(true), c.verdict) << c.what << (tls ? " (TLS)" : " (plain)");
-      if (c.verdict != "DOWNLOAD FAILED..")
+      if (c.verdict != "DOWNLOAD FAILED..") {
         EXPECT_EQ(ToolVerdict(false), c.verdict) << c.what << " (without the setup file)";
+      }
     }
   }
 }

@@ -60,14 +60,14 @@ TEST_F(VersionCheck, StatementsThatDoNotVouchForTheRecord) {
          Site().PutRecord(Record());
          const auto bytes = EncodeVersionRecord(Record());
          const Signature old = SignBytes(bytes, Site().Keys().root.secretKey);
-         Site().PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
+         Site().PutFile(test::SiteFileName(".sig"), {old.begin(), old.end()});
        }, 0, CheckOutcome::NotTrusted, "old format"},
       {"signed by a stranger", [&] {
          Site().PutSignedRecord(Record(), setup, test::SignOptions().SignedBy(stranger.secretKey));
        }, 0, CheckOutcome::NotTrusted, "root keys the settings trust"},
       {"only a statement of the earlier kind", [&] {
          Site().PutRecord(Record());
-         test::WriteText(Site().Path(std::string(kVersionFileName) + kManifestSuffix),
+         test::WriteText(Site().Path(test::SiteFileName(kManifestSuffix)),
                          "ZarnX update manifest 1\n");
        }, 0, CheckOutcome::NotTrusted, "of the earlier kind"},
       {"damaged statement", [&] {

@@ -80,7 +80,8 @@ UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(settings.extraCaFile, error) ||
         !std::ifstream(settings.extraCaFile))
-      settings.problems.push_back("its CAFile \"" + settings.extraCaFile + "\" cannot be read");
+      settings.problems.push_back(
+          std::string("its CAFile \"").append(settings.extraCaFile).append("\" cannot be read"));
   }
   return settings;
 }

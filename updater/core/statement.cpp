@@ -193,11 +193,13 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::string& err
 const char* RoleName(KeyRole role) { return role == KeyRole::Release ? "release" : "freshness"; }
 
 std::string KeysMessage(const KeysSection& keys) {
-  return std::string(kKeysRole) + "\n" + KeysLines(keys);
+  std::string message(kKeysRole);
+  return message.append("\n").append(KeysLines(keys));
 }
 
 std::string ReleaseMessage(const ReleaseSection& release) {
-  return std::string(kReleaseRole) + "\n" + ReleaseLines(release);
+  std::string message(kReleaseRole);
+  return message.append("\n").append(ReleaseLines(release));
 }
 
 DigestValue ReleaseDigest(const ReleaseSection& release) {

@@ -28,12 +28,18 @@ bool IsMissing(const TransferResult& result) {
 // Why there is no statement: a site still in an earlier format deserves to be named as such, so
 // its maker knows what to publish.
 CheckReport NoStatement(const std::string& versionFileUrl, const ConnectionOptions& options) {
-  const std::string wanted = std::string(kVersionFileName) + kStatementSuffix;
+  // Built by appending: GCC 12 misreads the short-string copy of `a + b` here (-Warray-bounds).
+  std::string wanted(kVersionFileName);
+  wanted.append(kStatementSuffix);
+  std::string earlier(kVersionFileName);
+  earlier.append(kManifestSuffix);
+  std::string oldSignature(kVersionFileName);
+  oldSignature.append(kOldSignatureSuffix);
   const FetchedBytes manifest = FetchBytes(versionFileUrl + kManifestSuffix, options, 64);
   if (manifest.result.error == TransferError::None && !manifest.bytes.empty()) {
     return Report(CheckOutcome::NotTrusted,
                   "The update site publishes only a signed statement of the earlier kind (" +
-                      std::string(kVersionFileName) + kManifestSuffix +
+                      earlier +
                       "), which this updater no longer accepts; its maker has to publish " +
                       wanted + " with keys for each role.");
   }
@@ -42,7 +48,7 @@ CheckReport NoStatement(const std::string& versionFileUrl, const ConnectionOptio
   if (old.result.error == TransferError::None && old.bytes.size() == kOldSignatureSize) {
     return Report(CheckOutcome::NotTrusted,
                   "The update site publishes only a signature in the old format (" +
-                      std::string(kVersionFileName) + kOldSignatureSuffix +
+                      oldSignature +
                       "), which this updater no longer accepts; its maker has to publish a "
                       "signed statement (" + wanted + ").");
   }
