@@ -41,7 +41,7 @@ def readme_blocks():
     with open(args.readme) as f:
         text = f.read()
     blocks = dict(re.findall(r"<!-- walkthrough: (\w+) -->\n```sh\n(.*?)```", text, re.S))
-    for name in ("keys", "release", "refresh", "rotate", "revoke", "recover"):
+    for name in ("keys", "release", "refresh", "rotate", "revoke", "recover", "root"):
         if name not in blocks:
             fail("the README has no walkthrough block '%s'" % name)
     return blocks
@@ -70,6 +70,10 @@ def sign(*arguments, expect_ok=True):
     if expect_ok != (result.returncode == 0):
         fail("zarnx-sign %s: %s%s" % (" ".join(arguments), result.stdout, result.stderr))
     return result
+
+
+def pub(key_file):
+    return sign("pubkey", key_file).stdout.strip()
 
 
 def publish(files=PUBLISHED):
@@ -123,6 +127,14 @@ def expect_refused(what, state):
     if status == 0 or not shown.startswith(state) or os.path.exists(HANDED + ".txt"):
         fail("%s: the updater did not refuse it with %s: %s" % (what, state, shown))
     print("   %s: refused (%s)" % (what, shown[:110]))
+
+
+def restore(files):
+    """Back to the maker's own files, on the site and in the maker's folder."""
+    serve(files)
+    for name, data in files.items():
+        with open(os.path.join(MAKER, name), "wb") as f:
+            f.write(data)
 
 
 def state_value(key):
@@ -245,6 +257,61 @@ try:
          "--freshness-key", "freshness2.key")
     publish()
     expect_update("the next release after the recovery, serial 2")
+
+    print("7. the root key replaced; the settings still name root.key")
+    before_root = snapshot()
+    time.sleep(1.1)
+    result = run_block("root")
+    if "good: " not in result.stdout or "root serial 2" not in result.stdout:
+        fail("the README's verify with the first root key did not walk to root serial 2: %s"
+             % result.stdout)
+    publish()
+    expect_update("serial 3 under root serial 2, keys serial 5")
+    root2 = sign("pubkey", "root2.key").stdout.strip().split("=", 1)[1]
+    if state_value("RootSerial") != "2" or state_value("RootKeys") != root2:
+        fail("the updater did not remember the new root keys: %s %s"
+             % (state_value("RootSerial"), state_value("RootKeys")))
+    if state_value("PublicKey") != root_line.split("=", 1)[1]:
+        fail("the settings' PublicKey changed")
+    honest = snapshot()
+    serve(before_root)
+    expect_refused("the statement from before the replacement, replayed", "UPDATE RECORD OUTDATED")
+    sign("keys", "keys.txt", "--root", "root.key", "--release", pub("release2.key"),
+         "--freshness", pub("freshness2.key"), expect_ok=False)
+    print("   the tool refuses keys signed by the replaced root.key")
+    # Someone holding the replaced root.key signs keys of their own, with and without the root
+    # sections the site publishes.
+    time.sleep(1.1)
+    sign("keys", "stolen-keys.txt", "--root", "root.key", "--serial", "50",
+         "--release", pub("release2.key"),
+         "--freshness", pub("freshness2.key"))
+    sign("release", "ZARNX_VERSION.txt", "setup200.exe", "--keys", "stolen-keys.txt", "--key",
+         "release2.key", "--freshness-key", "freshness2.key", "--serial", "100")
+    publish()
+    expect_refused("keys signed by the replaced root.key alone", "UPDATE RECORD OUTDATED")
+    with open(os.path.join(MAKER, "keys.txt")) as f:
+        chain = f.read().split("keys-serial", 1)[0]
+    with open(os.path.join(MAKER, "stolen-keys.txt")) as f:
+        stolen = f.read()
+    with open(os.path.join(MAKER, "stolen-keys.txt"), "w") as f:
+        f.write(chain + stolen)
+    sign("release", "ZARNX_VERSION.txt", "setup200.exe", "--keys", "stolen-keys.txt", "--key",
+         "release2.key", "--freshness-key", "freshness2.key", "--serial", "101")
+    publish()
+    expect_refused("the same beside the published root sections", "UPDATE NOT TRUSTED")
+    restore(honest)
+    time.sleep(1.1)
+    sign("keys", "keys.txt", "--root", "root2.key", "--release", pub("release2.key"),
+         "--freshness", pub("freshness2.key"))
+    sign("release", "ZARNX_VERSION.txt", "setup200.exe", "--keys", "keys.txt", "--key", "release2.key",
+         "--freshness-key", "freshness2.key")
+    publish()
+    expect_update("keys serial 6 signed by root2.key, serial 4")
+    with open(os.path.join(APP, "ZarnXUpdateManager.ini")) as f:
+        settings = f.read()
+    with open(os.path.join(APP, "ZarnXUpdateManager.ini"), "w") as f:
+        f.write(settings.split("[State]", 1)[0])
+    expect_update("a new install whose settings name root.key, walking to root2.key")
     print("maker's walkthrough: all as expected")
 finally:
     server.kill()

@@ -151,6 +151,50 @@ TEST(Settings, StateOfTheUsersFileAndThePackagersFloor) {
   }
 }
 
+// Root keys that replaced PublicKey= count only whole, and the state under newer root keys wins.
+TEST(Settings, RememberedRootKeys) {
+  const std::string a = FormatPublicKey(GenerateKeyPair().publicKey);
+  const std::string b = FormatPublicKey(GenerateKeyPair().publicKey);
+  const auto roots = [](const std::string& serial, const std::string& keys, const std::string& k) {
+    return "[State]\nKeysSerial=1\nRootSerial=" + serial + "\nRootKeys=" + keys +
+           "\nRootKeysThreshold=" + k + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string user, packaged;
+    std::uint64_t rootSerial;
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"two keys, two of them", roots("2", a + ", " + b, "2"), "", 2, 2},
+      {"root serial 1 is the settings' own", roots("1", a, "1"), "", 0, 0},
+      {"threshold above the keys", roots("2", a, "2"), "", 0, 0},
+      {"a damaged key", roots("2", a + ", x" + b, "1"), "", 0, 0},
+      {"no keys", roots("3", "", "1"), "", 0, 0},
+      {"newer root keys win over newer keys", roots("2", a, "1"), "[State]\nKeysSerial=9\n", 2, 1},
+      {"the packager's newer root keys win", roots("2", a, "1"), roots("3", b, "1"), 3, 1},
+  };
+  for (const auto& c : cases) {
+    const TrustState read = ParseUpdaterSettings(c.user, c.packaged, "/").state;
+    EXPECT_EQ(read.rootSerial, c.rootSerial) << c.what;
+    EXPECT_EQ(read.roots.size(), c.keys) << c.what;
+  }
+  // Written and read back.
+  QTemporaryDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "u.ini";
+  TrustState state;
+  state.keysSerial = 4;
+  state.rootSerial = 2;
+  state.roots = {*ParsePublicKey(a), *ParsePublicKey(b)};
+  state.rootThreshold = 2;
+  ASSERT_TRUE(SaveTrustState(file, state));
+  EXPECT_NE(test::ReadText(file).find("RootKeys=" + a + ", " + b + "\n"), std::string::npos);
+  const TrustState read = ParseUpdaterSettings(test::ReadText(file), "", "/").state;
+  EXPECT_EQ(read.rootSerial, 2u);
+  EXPECT_EQ(read.roots, state.roots);
+  EXPECT_EQ(read.rootThreshold, 2);
+}
+
 TEST(Settings, PortableCopyOrSystemInstall) {
   const auto portable = ChooseUpdaterPlaces("/home/u/zarnx", "ZarnXUpdateManager", true,
                                             "/home/u/.config", "/home/u/.cache");

@@ -19,6 +19,14 @@ Statement Sample(const test::SiteKeys& keys) {
   Statement statement = test::MakeStatement(record, test::Pattern(5000), test::SignOptions(), keys);
   statement.keys.maxExpiryDays = 45;
   statement.keys.resetSerials = true;
+  // The settings' root replaced once, by a set of two keys of which one must sign.
+  RootSection root;
+  root.serial = 2;
+  root.threshold = 1;
+  root.keys = {keys.root.publicKey, GenerateKeyPair().publicKey};
+  root.signatures = {SignMessage(RootMessage(root), keys.root.secretKey)};
+  statement.keys.roots = {root, root};
+  statement.keys.roots[1].serial = 3;
   test::SignStatement(statement, {keys.root.secretKey}, keys.release.secretKey,
                       keys.freshness.secretKey);
   return statement;
@@ -36,6 +44,9 @@ TEST(Statement, ReadsBackWhatItWrites) {
   EXPECT_EQ(parse.statement->keys.keys[1].role, KeyRole::Freshness);
   EXPECT_EQ(parse.statement->keys.maxExpiryDays, 45);
   EXPECT_TRUE(parse.statement->keys.resetSerials);
+  ASSERT_EQ(parse.statement->keys.roots.size(), 2u);
+  EXPECT_EQ(parse.statement->keys.roots[1].serial, 3u);
+  EXPECT_EQ(parse.statement->keys.roots[0].keys, statement.keys.roots[0].keys);
   EXPECT_EQ(parse.statement->release.serial, 100u);
   EXPECT_EQ(parse.statement->release.setupSize, 5000);
   EXPECT_EQ(parse.statement->freshness.expires, statement.freshness.expires);
@@ -51,7 +62,8 @@ TEST(Statement, ReadsBackWhatItWrites) {
 TEST(Statement, RoleMessagesAreDistinct) {
   const test::SiteKeys keys;
   const Statement statement = Sample(keys);
-  EXPECT_EQ(KeysMessage(statement.keys).rfind("ZarnX keys 2\n", 0), 0u);
+  EXPECT_EQ(RootMessage(statement.keys.roots[0]).rfind("ZarnX root 2\nroot-serial 2\n", 0), 0u);
+  EXPECT_EQ(KeysMessage(statement.keys).rfind("ZarnX keys 2\nkeys-serial ", 0), 0u);
   EXPECT_EQ(ReleaseMessage(statement.release).rfind("ZarnX release 2\n", 0), 0u);
   EXPECT_EQ(FreshnessMessage(statement).rfind("ZarnX freshness 2\nstatement-sha256 ", 0), 0u);
   EXPECT_FALSE(VerifyMessage(ReleaseMessage(statement.release), statement.keys.signatures[0]));
@@ -88,6 +100,15 @@ TEST(Statement, RefusesEveryOtherSpelling) {
       {"February 30", Replace(text, "expires ", "expires 2030-02-30T00:00:00Z\nx ")},
       {"overlong line", Replace(text, "reset-serials", std::string(300, 'r'))},
       {"too long", text + std::string(kMaxStatementSize, '#')},
+      {"root serial 1 (the settings' own)", Replace(text, "root-serial 2", "root-serial 1")},
+      {"root serials not consecutive", Replace(text, "root-serial 3", "root-serial 4")},
+      {"root threshold above its keys", Replace(text, "root-threshold 1", "root-threshold 3")},
+      {"root threshold zero", Replace(text, "root-threshold 1", "root-threshold 0")},
+      {"a root key twice", Replace(text, text.substr(text.find("root-key"), text.find("\n", text.find("root-key")) + 1 - text.find("root-key")),
+                                   text.substr(text.find("root-key"), text.find("\n", text.find("root-key")) + 1 - text.find("root-key")) +
+                                       text.substr(text.find("root-key"), text.find("\n", text.find("root-key")) + 1 - text.find("root-key")))},
+      {"a root set without signatures", Replace(text, text.substr(text.find("rotate-sign"), text.find("root-serial 3") - text.find("rotate-sign")), "")},
+      {"a root set after the keys", Replace(Replace(text, "keys-serial 1\n", ""), "root-serial 2\n", "keys-serial 1\nroot-serial 2\n")},
       {"damaged signature", Replace(text, "fresh-sign ", "fresh-sign AAAA ")},
   };
   for (const auto& c : cases) {

@@ -144,22 +144,22 @@ TEST(StatementTrust, RolesSerialsTimeAndRecovery) {
       // Recovery from a serial and a signing time that went too high.
       {"serial too high, newer keys without reset", [](Statement& s, StatementPolicy& p) {
          s.keys.serial = 3;
-         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay};
+         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay, 0, {}, 0};
        }, usual, TrustVerdict::Outdated},
       {"serial too high, newer keys with reset", [](Statement& s, StatementPolicy& p) {
          s.keys.serial = 3;
          s.keys.resetSerials = true;
-         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay};
+         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay, 0, {}, 0};
        }, usual, TrustVerdict::Trusted},
       {"the reset replayed once its keys were accepted", [](Statement& s, StatementPolicy& p) {
          s.keys.serial = 3;
          s.keys.resetSerials = true;
-         p.state = {3, 1'000'000, std::nullopt, kNow - 30};
+         p.state = {3, 1'000'000, std::nullopt, kNow - 30, 0, {}, 0};
        }, usual, TrustVerdict::Outdated},
       {"a reset signed by a stranger", [](Statement& s, StatementPolicy& p) {
          s.keys.serial = 3;
          s.keys.resetSerials = true;
-         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay};
+         p.state = {2, 1'000'000, std::nullopt, kNow + 300 * kDay, 0, {}, 0};
        }, {{&k.stranger}, &k.release, &k.freshness}, TrustVerdict::NotSigned},
   };
   for (const auto& c : cases) {
@@ -180,6 +180,80 @@ TEST(StatementTrust, RolesSerialsTimeAndRecovery) {
       EXPECT_EQ(result.accepted.releaseDigest, ReleaseDigest(statement.release)) << c.what;
       EXPECT_EQ(result.accepted.signedAt, statement.freshness.signedAt) << c.what;
     }
+  }
+}
+
+// Root keys replaced along a chain of root sets, each signed by the set before and by itself;
+// the newest set accepted is remembered and believed instead of the settings' keys.
+TEST(StatementTrust, RootRotation) {
+  const Keys k;
+  const KeyPair root3 = GenerateKeyPair();
+  using Signers = std::vector<const KeyPair*>;
+  auto rotate = [](std::uint64_t serial, Signers keys, int threshold, Signers signers) {
+    RootSection root;
+    root.serial = serial;
+    root.threshold = threshold;
+    for (const KeyPair* key : keys) root.keys.push_back(key->publicKey);
+    for (const KeyPair* key : signers) root.signatures.push_back(SignMessage(RootMessage(root), key->secretKey));
+    return root;
+  };
+  struct Case {
+    const char* what;
+    std::vector<RootSection> chain;
+    Signers keysSigners;
+    std::uint64_t stateRoot;  // 0: the settings' key; 2 or 3: root2, root3 remembered
+    TrustVerdict verdict;
+    std::uint64_t acceptedRoot;
+  };
+  const RootSection to2 = rotate(2, {&k.root2}, 1, {&k.root, &k.root2});
+  const RootSection to3 = rotate(3, {&root3}, 1, {&k.root2, &root3});
+  const Case cases[] = {
+      {"no rotation", {}, {&k.root}, 0, TrustVerdict::Trusted, 0},
+      {"rotated, keys signed by the new root", {to2}, {&k.root2}, 0, TrustVerdict::Trusted, 2},
+      {"rotated, keys signed by the old root only", {to2}, {&k.root}, 0, TrustVerdict::NotSigned, 0},
+      {"new root set signed by a stranger, not the old root",
+       {rotate(2, {&k.root2}, 1, {&k.stranger, &k.root2})}, {&k.root2}, 0, TrustVerdict::NotSigned, 0},
+      {"new root set not signed by its own key", {rotate(2, {&k.root2}, 1, {&k.root})}, {&k.root2}, 0,
+       TrustVerdict::NotSigned, 0},
+      {"two rotations walked at once", {to2, to3}, {&root3}, 0, TrustVerdict::Trusted, 3},
+      {"a chain that skips a root serial", {to3}, {&root3}, 0, TrustVerdict::NotSigned, 0},
+      {"history already passed is skipped", {to2, to3}, {&root3}, 2, TrustVerdict::Trusted, 3},
+      {"remembered root2, same chain again", {to2}, {&k.root2}, 2, TrustVerdict::Trusted, 2},
+      {"remembered root2, replay from before the rotation", {}, {&k.root}, 2, TrustVerdict::Outdated, 0},
+      {"remembered root3, replay of the root2 chain", {to2}, {&k.root2}, 3, TrustVerdict::Outdated, 0},
+      {"remembered root2, revoked old root signs the keys", {to2}, {&k.root}, 2, TrustVerdict::NotSigned, 0},
+      {"remembered root2, revoked old root makes a root set of its own",
+       {to2, rotate(3, {&k.stranger}, 1, {&k.root, &k.stranger})}, {&k.stranger}, 2,
+       TrustVerdict::NotSigned, 0},
+      {"new set 2 of 2 signed by one of them", {rotate(2, {&k.root2, &root3}, 2, {&k.root, &k.root2})},
+       {&k.root2, &root3}, 0, TrustVerdict::NotSigned, 0},
+      {"new set 2 of 2, keys signed by one of them",
+       {rotate(2, {&k.root2, &root3}, 2, {&k.root, &k.root2, &root3})}, {&k.root2}, 0,
+       TrustVerdict::NotSigned, 0},
+      {"new set 2 of 2, all signed by both", {rotate(2, {&k.root2, &root3}, 2, {&k.root, &k.root2, &root3})},
+       {&k.root2, &root3}, 0, TrustVerdict::Trusted, 2},
+  };
+  for (const auto& c : cases) {
+    Statement statement = BaseStatement(k);
+    statement.keys.roots = c.chain;
+    StatementPolicy policy;
+    policy.roots = {k.root.publicKey};
+    policy.now = kNow;
+    if (c.stateRoot >= 2) {
+      policy.state.rootSerial = c.stateRoot;
+      policy.state.roots = {c.stateRoot == 2 ? k.root2.publicKey : root3.publicKey};
+      policy.state.rootThreshold = 1;
+    }
+    std::vector<SecretKey> roots;
+    for (const KeyPair* root : c.keysSigners) roots.push_back(root->secretKey);
+    test::SignStatement(statement, roots, k.release.secretKey, k.freshness.secretKey);
+    const StatementVerdict result = CheckStatementTrust(statement, policy);
+    EXPECT_EQ(result.verdict, c.verdict) << c.what << ": " << result.reason;
+    if (result.verdict != TrustVerdict::Trusted) continue;
+    EXPECT_EQ(result.accepted.rootSerial, c.acceptedRoot) << c.what;
+    EXPECT_EQ(result.accepted.roots,
+              c.acceptedRoot >= 2 ? statement.keys.roots.back().keys : std::vector<PublicKey>{})
+        << c.what;
   }
 }
 

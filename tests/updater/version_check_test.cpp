@@ -64,7 +64,7 @@ TEST_F(VersionCheck, StatementsThatDoNotVouchForTheRecord) {
        }, 0, CheckOutcome::NotTrusted, "old format"},
       {"signed by a stranger", [&] {
          Site().PutSignedRecord(Record(), setup, test::SignOptions().SignedBy(stranger.secretKey));
-       }, 0, CheckOutcome::NotTrusted, "root keys the settings trust"},
+       }, 0, CheckOutcome::NotTrusted, "root keys this updater trusts"},
       {"only a statement of the earlier kind", [&] {
          Site().PutRecord(Record());
          test::WriteText(Site().Path(test::SiteFileName(kManifestSuffix)),

@@ -14,10 +14,13 @@
 //   ReleaseSHA256=<64 hex digits>                   that release's digest,
 //   KeysSerial=3                                    the newest keys serial accepted,
 //   SignedTime=2026-12-14T01:00:00Z                 the newest signing time accepted
+//   RootSerial=2  RootKeys=<key>[, <key> ...]       the root keys that replaced PublicKey=,
+//   RootKeysThreshold=1                             believed instead of it from then on
 //
 // Where the file lives is decided by core/settings_files.h. Values of the user's file win over
-// those of the system-wide file beside a read-only program; of the state, the larger serials
-// and time of the two count, so a packager can set a floor. There is no built-in address and
+// those of the system-wide file beside a read-only program; of the state, the one under newer
+// root keys, then newer keys, wins whole, else the larger serials and time of the two count, so
+// a packager can set a floor. There is no built-in address and
 // no built-in key.
 #pragma once
 
@@ -39,6 +42,13 @@ inline constexpr char kHighestSerialKey[] = "HighestSerial";
 inline constexpr char kReleaseDigestKey[] = "ReleaseSHA256";
 inline constexpr char kKeysSerialKey[] = "KeysSerial";
 inline constexpr char kSignedTimeKey[] = "SignedTime";
+inline constexpr char kRootSerialKey[] = "RootSerial";
+inline constexpr char kRootKeysKey[] = "RootKeys";
+inline constexpr char kRootKeysThresholdKey[] = "RootKeysThreshold";
+
+// Public keys separated by commas or blanks (base64 holds neither); the words that are not keys
+// go to `bad` when given.
+std::vector<PublicKey> ParseKeyWords(std::string_view text, std::vector<std::string>* bad = nullptr);
 inline constexpr long kDefaultDeadlineSeconds = 3600;
 
 struct UpdaterSettings {

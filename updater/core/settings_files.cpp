@@ -110,6 +110,13 @@ bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState&
   changed = SetIniValue(changed, kStateSection, kKeysSerialKey, std::to_string(state.keysSerial));
   if (state.signedAt > 0)
     changed = SetIniValue(changed, kStateSection, kSignedTimeKey, FormatUtc(state.signedAt));
+  if (state.rootSerial >= 2) {
+    std::string roots;
+    for (const PublicKey& key : state.roots) roots.append(roots.empty() ? "" : ", ").append(FormatPublicKey(key));
+    changed = SetIniValue(changed, kStateSection, kRootSerialKey, std::to_string(state.rootSerial));
+    changed = SetIniValue(changed, kStateSection, kRootKeysKey, roots);
+    changed = SetIniValue(changed, kStateSection, kRootKeysThresholdKey, std::to_string(state.rootThreshold));
+  }
   QSaveFile file(QString::fromStdString(settingsFile.string()));
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(QByteArray::fromStdString(changed));

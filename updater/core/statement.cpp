@@ -1,5 +1,6 @@
 #include "core/statement.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/version_record.h"
@@ -8,6 +9,7 @@ namespace zarnx {
 namespace {
 
 constexpr std::string_view kMagic = "ZarnX update statement 2";
+constexpr std::string_view kRootRole = "ZarnX root 2";
 constexpr std::string_view kKeysRole = "ZarnX keys 2";
 constexpr std::string_view kReleaseRole = "ZarnX release 2";
 constexpr std::string_view kFreshnessRole = "ZarnX freshness 2";
@@ -40,6 +42,13 @@ std::string SignatureLine(std::string_view kind, const ManifestSignature& signat
   line.append(" ").append(FormatPublicKey(signature.key)).append(" ");
   line.append(Base64(signature.signature)).append("\n");
   return line;
+}
+
+std::string RootLines(const RootSection& root) {
+  std::string text = "root-serial " + std::to_string(root.serial) + "\n";
+  text.append("root-threshold ").append(std::to_string(root.threshold)).append("\n");
+  for (const PublicKey& key : root.keys) text.append("root-key ").append(FormatPublicKey(key)).append("\n");
+  return text;
 }
 
 std::string KeysLines(const KeysSection& keys) {
@@ -98,9 +107,10 @@ class LineReader {
 
 // One or more "<kind> <key> <signature>" lines.
 bool ReadSignatures(LineReader& reader, std::string_view kind,
-                    std::vector<ManifestSignature>& out, std::string& error) {
+                    std::vector<ManifestSignature>& out, std::string& error,
+                    std::size_t most = kMaxSectionSignatures) {
   while (reader.NextStartsWith(kind)) {
-    if (out.size() == kMaxSectionSignatures) {
+    if (out.size() == most) {
       error = "The signed statement holds too many " + std::string(kind) + " lines.";
       return false;
     }
@@ -134,7 +144,43 @@ std::optional<std::int64_t> TimeOf(std::optional<std::string_view> text) {
   return text ? ParseUtc(*text) : std::nullopt;
 }
 
+// Root sections, each with the serial after the one before it; a set names each key once and
+// needs no more signatures than it has keys.
+bool ReadRoots(LineReader& reader, std::vector<RootSection>& roots, std::string& error) {
+  while (reader.NextStartsWith("root-serial")) {
+    RootSection root;
+    const auto serial = ParseCount<std::uint64_t>(reader.Value("root-serial").value_or(""), kMaxSerial);
+    const auto threshold =
+        ParseCount<int>(reader.Value("root-threshold").value_or(""), static_cast<int>(kMaxRootKeys));
+    const bool follows = roots.empty() ? serial && *serial >= 2 : serial && *serial == roots.back().serial + 1;
+    if (!follows || !threshold || roots.size() == kMaxRootSections) {
+      error = "The signed statement holds a damaged, misnumbered or surplus root section.";
+      return false;
+    }
+    root.serial = *serial;
+    root.threshold = *threshold;
+    while (reader.NextStartsWith("root-key")) {
+      const auto key = ParsePublicKey(reader.Value("root-key").value_or(""));
+      if (!key || root.keys.size() == kMaxRootKeys ||
+          std::find(root.keys.begin(), root.keys.end(), *key) != root.keys.end()) {
+        error = "The signed statement holds a damaged, repeated or surplus \"root-key\" line.";
+        return false;
+      }
+      root.keys.push_back(*key);
+    }
+    if (root.keys.size() < static_cast<std::size_t>(root.threshold)) {
+      error = "The signed statement's root section " + std::to_string(root.serial) +
+              " needs more signatures than it has keys.";
+      return false;
+    }
+    if (!ReadSignatures(reader, "rotate-sign", root.signatures, error, 2 * kMaxRootKeys)) return false;
+    roots.push_back(std::move(root));
+  }
+  return true;
+}
+
 bool ReadKeys(LineReader& reader, KeysSection& keys, std::string& error) {
+  if (!ReadRoots(reader, keys.roots, error)) return false;
   const auto serial = reader.Value("keys-serial");
   const auto parsedSerial = serial ? ParseCount<std::uint64_t>(*serial, kMaxSerial) : std::nullopt;
   if (!parsedSerial) {
@@ -192,6 +238,11 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::string& err
 
 const char* RoleName(KeyRole role) { return role == KeyRole::Release ? "release" : "freshness"; }
 
+std::string RootMessage(const RootSection& root) {
+  std::string message(kRootRole);
+  return message.append("\n").append(RootLines(root));
+}
+
 std::string KeysMessage(const KeysSection& keys) {
   std::string message(kKeysRole);
   return message.append("\n").append(KeysLines(keys));
@@ -208,7 +259,9 @@ DigestValue ReleaseDigest(const ReleaseSection& release) {
 }
 
 std::string FreshnessMessage(const Statement& statement) {
-  const std::string covered = KeysMessage(statement.keys) + ReleaseMessage(statement.release);
+  std::string covered;
+  for (const RootSection& root : statement.keys.roots) covered.append(RootMessage(root));
+  covered.append(KeysMessage(statement.keys)).append(ReleaseMessage(statement.release));
   std::string message(kFreshnessRole);
   message.append("\nstatement-sha256 ").append(DigestHex(*DigestOf(AsBytes(covered))));
   message.append("\n").append(FreshnessLines(statement.freshness));
@@ -216,7 +269,12 @@ std::string FreshnessMessage(const Statement& statement) {
 }
 
 std::string FormatKeysSection(const KeysSection& keys) {
-  std::string text = KeysLines(keys);
+  std::string text;
+  for (const RootSection& root : keys.roots) {
+    text.append(RootLines(root));
+    for (const auto& signature : root.signatures) text.append(SignatureLine("rotate-sign", signature));
+  }
+  text.append(KeysLines(keys));
   for (const auto& signature : keys.signatures) text.append(SignatureLine("root-sign", signature));
   return text;
 }

@@ -28,23 +28,67 @@ bool SignedInRole(const KeysSection& keys, KeyRole role, std::int64_t now, const
   });
 }
 
+// How many distinct keys of `keys` made a good signature of `message`.
+std::size_t CountSigned(const std::vector<PublicKey>& keys, const std::string& message,
+                        const std::vector<ManifestSignature>& signatures) {
+  std::vector<PublicKey> seen;
+  for (const auto& line : signatures) {
+    if (Contains(keys, line.key) && !Contains(seen, line.key) && VerifyMessage(message, line))
+      seen.push_back(line.key);
+  }
+  return seen.size();
+}
+
+struct RootSet {
+  std::uint64_t serial = 1;
+  std::vector<PublicKey> keys;
+  std::size_t threshold = 1;
+};
+
+// From the root set trusted now along the statement's newer root sections; the newest set
+// reached, or a refusal.
+std::optional<StatementVerdict> WalkRoots(const KeysSection& keys, RootSet& trusted) {
+  for (const RootSection& next : keys.roots) {
+    if (next.serial <= trusted.serial) continue;  // history this updater has passed already
+    const std::string message = RootMessage(next);
+    const std::string name = "The update's new root keys (root serial " + std::to_string(next.serial) + ")";
+    if (next.serial != trusted.serial + 1)
+      return Refuse(TrustVerdict::NotSigned, name + " do not follow the root serial " +
+                                                 std::to_string(trusted.serial) + " this updater trusts.");
+    if (CountSigned(trusted.keys, message, next.signatures) < trusted.threshold)
+      return Refuse(TrustVerdict::NotSigned,
+                    name + " are not signed by enough of the root keys trusted until now.");
+    if (CountSigned(next.keys, message, next.signatures) < static_cast<std::size_t>(next.threshold))
+      return Refuse(TrustVerdict::NotSigned, name + " are not signed by enough of themselves.");
+    trusted = {next.serial, next.keys, static_cast<std::size_t>(next.threshold)};
+  }
+  const std::uint64_t offered = keys.roots.empty() ? 1 : keys.roots.back().serial;
+  if (offered < trusted.serial) {
+    return Refuse(TrustVerdict::Outdated,
+                  "The update site serves older root keys (root serial " + std::to_string(offered) +
+                      ") than ones this updater already accepted (root serial " +
+                      std::to_string(trusted.serial) + "): old files are being replayed.");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 StatementVerdict CheckStatementTrust(const Statement& statement, const StatementPolicy& policy) {
   const KeysSection& keys = statement.keys;
-  const std::string keysMessage = KeysMessage(keys);
-  std::vector<PublicKey> rootsSigned;
-  for (const auto& line : keys.signatures) {
-    if (Contains(policy.roots, line.key) && !Contains(rootsSigned, line.key) &&
-        VerifyMessage(keysMessage, line))
-      rootsSigned.push_back(line.key);
-  }
-  const auto threshold = static_cast<std::size_t>(std::max(policy.rootThreshold, 1));
-  if (rootsSigned.size() < threshold) {
+  RootSet roots;
+  if (policy.state.rootSerial >= 2 && !policy.state.roots.empty())
+    roots = {policy.state.rootSerial, policy.state.roots,
+             static_cast<std::size_t>(std::max(policy.state.rootThreshold, 1))};
+  else
+    roots = {1, policy.roots, static_cast<std::size_t>(std::max(policy.rootThreshold, 1))};
+  if (auto refused = WalkRoots(keys, roots)) return *refused;
+  const std::size_t rootsSigned = CountSigned(roots.keys, KeysMessage(keys), keys.signatures);
+  if (rootsSigned < roots.threshold) {
     return Refuse(TrustVerdict::NotSigned,
-                  "The update's signed statement is not signed by enough of the root keys the "
-                  "settings trust (" + std::to_string(rootsSigned.size()) + " of the " +
-                      std::to_string(threshold) + " needed).");
+                  "The update's signed statement is not signed by enough of the root keys this "
+                  "updater trusts (" + std::to_string(rootsSigned) + " of the " +
+                      std::to_string(roots.threshold) + " needed).");
   }
   if (keys.serial < policy.state.keysSerial) {
     return Refuse(TrustVerdict::Outdated,
@@ -107,7 +151,12 @@ StatementVerdict CheckStatementTrust(const Statement& statement, const Statement
   }
   StatementVerdict result;
   result.verdict = TrustVerdict::Trusted;
-  result.accepted = {keys.serial, release.serial, releaseDigest, fresh.signedAt};
+  result.accepted = {keys.serial, release.serial, releaseDigest, fresh.signedAt, 0, {}, 0};
+  if (roots.serial >= 2) {
+    result.accepted.rootSerial = roots.serial;
+    result.accepted.roots = roots.keys;
+    result.accepted.rootThreshold = static_cast<int>(roots.threshold);
+  }
   return result;
 }
 

@@ -1,8 +1,14 @@
 // Whether a signed statement (core/statement.h) may be believed, given the root keys the
 // settings trust and what this updater has accepted before.
 //
-// Keys: the keys section counts when at least `rootThreshold` distinct root keys of the
-// settings signed it. Only keys it lists, each for its role and until its expiry, may sign the
+// Root keys: the settings' keys (root serial 1) until this updater accepts a statement that
+// carries newer root sets; each set counts when enough distinct keys of the set trusted before
+// it (its threshold) and enough of its own keys signed it, and then replaces the one before
+// it: the updater remembers the newest set and from then on believes only it, whatever the
+// settings say, and refuses a statement whose newest root set is older (a replay).
+//
+// Keys: the keys section counts when at least the threshold of distinct keys of the newest
+// root set signed it. Only keys it lists, each for its role and until its expiry, may sign the
 // release (role release) and the freshness section (role freshness). A key left out of a newer
 // keys section is revoked: the updater remembers the highest keys serial it accepted and
 // refuses older keys sections, so the revoked key's old endorsement cannot be replayed.
@@ -36,10 +42,14 @@ struct TrustState {
   std::uint64_t releaseSerial = 0;
   std::optional<DigestValue> releaseDigest;
   std::int64_t signedAt = 0;
+  // The newest root keys accepted, when they replaced the settings' (root serial 2 and up).
+  std::uint64_t rootSerial = 0;
+  std::vector<PublicKey> roots;
+  int rootThreshold = 0;
 };
 
 struct StatementPolicy {
-  std::vector<PublicKey> roots;
+  std::vector<PublicKey> roots;  // the settings' (root serial 1); the state's set wins when it has one
   int rootThreshold = 1;
   TrustState state;
   std::int64_t now = 0;  // the computer's clock, seconds since 1970-01-01 UTC

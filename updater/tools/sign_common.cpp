@@ -27,6 +27,7 @@ int Usage() {
          "  zarnx-sign keys KEYS_FILE --root ROOT_KEY_FILE [--root ...] --release PUBLIC_KEY [...]\n"
          "                  --freshness PUBLIC_KEY [...] [--expires-in DAYS] [--serial N]\n"
          "                  [--max-expiry-days DAYS [--insist]] [--reset-serials]\n"
+         "  zarnx-sign root KEYS_FILE --old ROOT_KEY_FILE [...] --new ROOT_KEY_FILE [...] [--threshold K]\n"
          "  zarnx-sign release RECORD_FILE SETUP_FILE --keys KEYS_FILE --key RELEASE_KEY_FILE\n"
          "                  --freshness-key FRESHNESS_KEY_FILE [--serial N] [--expires-in DAYS [--insist]]\n"
          "                  [--published FILE_OR_URL] [--ca-file PEM]\n"

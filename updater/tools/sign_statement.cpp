@@ -2,6 +2,7 @@
 // a release, the weekly refresh, and `verify`, which runs the updater's own checks.
 #include "tools/sign_statement.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "core/manifest.h"
@@ -127,6 +128,7 @@ int MakeKeys(int argc, char** argv) {
     const auto old = ParseKeysSection(*text, &error);
     if (!old) return Fail(keysFile + " is not a keys file: " + error);
     previous = old->serial;
+    keys.roots = old->roots;  // the root keys' history travels with every keys section
   }
   const auto serial = SerialOption(*options);
   if (serial && *serial == 0) return Fail("not a serial (1 to 2^63-1): " + *options->One("--serial"));
@@ -153,10 +155,98 @@ int MakeKeys(int argc, char** argv) {
     keys.signatures.push_back(SignMessage(KeysMessage(keys), *root));
     Wipe(*root);
   }
+  if (!keys.roots.empty()) {
+    const RootSection& newest = keys.roots.back();
+    std::size_t counted = 0;
+    for (const auto& line : keys.signatures)
+      counted += std::find(newest.keys.begin(), newest.keys.end(), line.key) != newest.keys.end();
+    if (counted < static_cast<std::size_t>(newest.threshold))
+      return Fail(keysFile + " names root keys of root serial " + std::to_string(newest.serial) +
+                  "; --root must give " + std::to_string(newest.threshold) + " of them");
+  }
   if (!WriteFileAtomically(keysFile, FormatKeysSection(keys))) return Fail("cannot write " + keysFile);
   std::cout << keysFile << ": keys serial " << keys.serial << ", " << keys.keys.size()
             << " keys endorsed until " << FormatUtc(Now() + *days * 86400)
             << (keys.resetSerials ? ", resets the release serial and signing time" : "") << "\n";
+  return 0;
+}
+
+int RotateRoot(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string keysFile = argv[2];
+  const auto options = ReadOptions(argc, argv, 3, {"--old", "--new", "--threshold"}, {});
+  if (!options) return Usage();
+  if (options->All("--old").empty() || options->All("--new").empty())
+    return Fail("root needs --old ROOT_KEY_FILE (the root keys trusted now) and --new ROOT_KEY_FILE");
+  const auto text = ReadText(keysFile, kMaxStatementSize);
+  std::string error;
+  auto keys = text ? ParseKeysSection(*text, &error) : std::nullopt;
+  if (!keys) return Fail("not a keys file: " + keysFile + (error.empty() ? "" : ": " + error));
+  if (keys->roots.size() == kMaxRootSections)
+    return Fail(keysFile + " already holds " + std::to_string(kMaxRootSections) + " root sets, the most a statement carries");
+
+  // The keys trusted now: the newest root set, or those that signed the keys section (the
+  // settings' keys; the updater checks their threshold).
+  std::vector<PublicKey> current;
+  std::size_t needed = 1;
+  if (!keys->roots.empty()) {
+    current = keys->roots.back().keys;
+    needed = static_cast<std::size_t>(keys->roots.back().threshold);
+  } else {
+    for (const auto& line : keys->signatures) current.push_back(line.key);
+  }
+  RootSection root;
+  root.serial = keys->roots.empty() ? 2 : keys->roots.back().serial + 1;
+  std::vector<SecretKey> oldKeys, newKeys;
+  auto readAll = [](const std::vector<std::string>& files, std::vector<SecretKey>& out) {
+    for (const std::string& file : files) {
+      auto key = ReadSecretKey(file);
+      if (!key) return false;
+      out.push_back(*key);
+      Wipe(*key);
+    }
+    return true;
+  };
+  auto wipeAll = [&] {
+    for (auto& key : oldKeys) Wipe(key);
+    for (auto& key : newKeys) Wipe(key);
+  };
+  if (!readAll(options->All("--old"), oldKeys) || !readAll(options->All("--new"), newKeys)) {
+    wipeAll();
+    return 1;
+  }
+  std::size_t oldCounted = 0;
+  for (const auto& key : oldKeys)
+    oldCounted += std::find(current.begin(), current.end(), PublicKeyOf(key)) != current.end();
+  for (const auto& key : newKeys)
+    if (std::find(root.keys.begin(), root.keys.end(), PublicKeyOf(key)) == root.keys.end())
+      root.keys.push_back(PublicKeyOf(key));
+  const long threshold = options->One("--threshold") ? std::atol(options->One("--threshold")->c_str()) : 1;
+  if (oldCounted < needed || oldCounted != oldKeys.size()) {
+    wipeAll();
+    return Fail("--old must give " + std::to_string(needed) + " of the root keys that signed " + keysFile +
+                " (and only those)");
+  }
+  if (root.keys.size() > kMaxRootKeys || threshold < 1 || threshold > static_cast<long>(root.keys.size())) {
+    wipeAll();
+    return Fail("the new root set needs 1 to " + std::to_string(kMaxRootKeys) +
+                " keys and a --threshold from 1 to their number");
+  }
+  root.threshold = static_cast<int>(threshold);
+  for (const auto& key : oldKeys) root.signatures.push_back(SignMessage(RootMessage(root), key));
+  for (const auto& key : newKeys) root.signatures.push_back(SignMessage(RootMessage(root), key));
+  keys->roots.push_back(root);
+  // The keys section as it was, under the next keys serial, signed by the new root keys only.
+  keys->serial += 1;
+  keys->resetSerials = false;
+  keys->signatures.clear();
+  for (const auto& key : newKeys) keys->signatures.push_back(SignMessage(KeysMessage(*keys), key));
+  wipeAll();
+  if (keys->serial > kMaxSerial) return Fail("the keys serial is at its maximum");
+  if (!WriteFileAtomically(keysFile, FormatKeysSection(*keys))) return Fail("cannot write " + keysFile);
+  std::cout << keysFile << ": root serial " << root.serial << " (" << root.keys.size()
+            << " keys, threshold " << root.threshold << "), keys serial " << keys->serial
+            << "; from now on keys --root takes the new root keys\n";
   return 0;
 }
 
@@ -339,7 +429,8 @@ int Verify(int argc, char** argv) {
       }
       if (state.empty())
         std::cout << StatementPath(recordFile) << ": release serial " << report.release.serial
-                  << ", keys serial " << report.accepted.keysSerial << ", signed "
+                  << ", keys serial " << report.accepted.keysSerial << ", root serial "
+                  << std::max<std::uint64_t>(report.accepted.rootSerial, 1) << ", signed "
                   << FormatUtc(report.accepted.signedAt) << "\n";
     }
   }

@@ -9,6 +9,7 @@
 namespace zarnx::sign {
 
 int MakeKeys(int argc, char** argv);     // keys
+int RotateRoot(int argc, char** argv);   // root
 int MakeRelease(int argc, char** argv);  // release
 int Refresh(int argc, char** argv);      // refresh
 int Verify(int argc, char** argv);       // verify

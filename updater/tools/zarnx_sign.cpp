@@ -4,6 +4,7 @@
 //   keygen, pubkey       a key pair; the secret half in a file for its owner only
 //   record               the 264-byte version record for a setup file
 //   keys                 the root's keys section: which keys sign releases and freshness
+//   root                 new root keys, signed by the old and the new
 //   release, refresh     the signed statement ZARNX_VERSION.txt.statement
 //   verify               the updater's own verdict on the files
 //   manifest, endorse    the statement of the earlier kind, for updaters of that kind
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
   if (command == "manifest") return MakeManifest(argc - 2, argv + 2);
   if (command == "endorse" && argc == 5) return MakeEndorsement(argv[2], argv[3], argv[4]);
   if (command == "keys") return MakeKeys(argc, argv);
+  if (command == "root") return RotateRoot(argc, argv);
   if (command == "release") return MakeRelease(argc, argv);
   if (command == "refresh") return Refresh(argc, argv);
   if (command == "verify") return Verify(argc, argv);
