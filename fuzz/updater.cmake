@@ -12,8 +12,12 @@ function(zarnx_fuzz_updater_inputs target name)
     set(sources version_record.cpp)
   elseif(name STREQUAL updater_manifest_fuzz)
     set(sources version_record.cpp manifest.cpp trust.cpp digest.cpp signature.cpp)
+  elseif(name STREQUAL updater_statement_fuzz)
+    set(sources version_record.cpp manifest.cpp statement.cpp statement_trust.cpp digest.cpp
+                signature.cpp)
   elseif(name STREQUAL updater_settings_fuzz)
-    set(sources ini_text.cpp settings.cpp signature.cpp http_transfer.cpp)
+    set(sources ini_text.cpp settings.cpp signature.cpp http_transfer.cpp manifest.cpp digest.cpp
+                version_record.cpp)
   else()
     message(FATAL_ERROR "fuzz/updater.cmake does not know the sources of ${name}")
   endif()

@@ -63,34 +63,102 @@ foreach(refused
   run(FALSE ${TOOL} record bad.txt ${version} ${url} setup.exe)
 endforeach()
 
-# manifest and verify, with the line keygen printed.
+# The root endorses a release key and a freshness key; a release is signed; verify, with the
+# settings' key line quoted or pasted bare, gives the updater's verdict.
+run(TRUE ${TOOL} keygen release.key)
+public_key_line(release.key release_line)
+run(TRUE ${TOOL} keygen fresh.key)
+public_key_line(fresh.key fresh_line)
+run(TRUE ${TOOL} keys keys.txt --root maker.key --release ${release_line} --freshness ${fresh_line})
+run(TRUE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key)
+file(READ ${WORK_DIR}/ZARNX_VERSION.txt.statement statement)
+if(NOT statement MATCHES "^ZarnX update statement 2\nkeys-serial 1\nkey release .*release-serial 1\n")
+  message(FATAL_ERROR "unexpected statement:\n${statement}")
+endif()
+run(TRUE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
+if(NOT last_output MATCHES "good: ")
+  message(FATAL_ERROR "verify did not say good: ${last_output}")
+endif()
+string(REPLACE "PublicKey=" "" maker_bare "${maker_line}")
+string(REPLACE "PublicKey=" "" fresh_bare "${fresh_line}")
+run(TRUE ${TOOL} verify "PublicKey=${fresh_bare}, ${maker_bare}" ZARNX_VERSION.txt setup.exe)
+run(TRUE ${TOOL} verify "PublicKey=${fresh_bare}," ${maker_bare} ZARNX_VERSION.txt setup.exe)
+run(FALSE ${TOOL} verify ${release_line} ZARNX_VERSION.txt setup.exe)  # not a root key
+if(NOT last_output MATCHES "BAD: UPDATE NOT TRUSTED: ")
+  message(FATAL_ERROR "verify did not give the updater's state: ${last_output}")
+endif()
+run(FALSE ${TOOL} verify "${maker_line}" ZARNX_VERSION.txt setup.exe --threshold 2)
+file(WRITE ${WORK_DIR}/setup.exe "engine setuq")
+run(FALSE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
+file(WRITE ${WORK_DIR}/setup.exe "engine setup")
+
+# The serial is kept by the tool: the next release takes the published one plus one; a lower or
+# equal one is refused, also when the published statement is read from an address or a file.
+run(TRUE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key)
+file(READ ${WORK_DIR}/ZARNX_VERSION.txt.statement statement)
+if(NOT statement MATCHES "release-serial 2\n")
+  message(FATAL_ERROR "the serial did not grow by one:\n${statement}")
+endif()
+foreach(serial 1 2)
+  run(FALSE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key --serial ${serial})
+endforeach()
+run(TRUE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key --serial 50)
+file(RENAME ${WORK_DIR}/ZARNX_VERSION.txt.statement ${WORK_DIR}/published.statement)
+foreach(serial 40 50)
+  run(FALSE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key --serial ${serial} --published published.statement)
+endforeach()
+run(TRUE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key --published published.statement)
+file(READ ${WORK_DIR}/ZARNX_VERSION.txt.statement statement)
+if(NOT statement MATCHES "release-serial 51\n")
+  message(FATAL_ERROR "the serial did not follow the published one:\n${statement}")
+endif()
+# Roles: the freshness key cannot sign a release, a key the root did not endorse cannot either.
+run(FALSE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key fresh.key --freshness-key fresh.key)
+run(FALSE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key maker.key --freshness-key fresh.key)
+
+# Expiry: 7 days unless said; more than 30 only with --insist and only as far as the root allows.
+run(TRUE ${TOOL} refresh ZARNX_VERSION.txt --key fresh.key)
+run(FALSE ${TOOL} refresh ZARNX_VERSION.txt --key release.key)
+run(FALSE ${TOOL} refresh ZARNX_VERSION.txt --key fresh.key --expires-in 31)
+run(FALSE ${TOOL} refresh ZARNX_VERSION.txt --key fresh.key --expires-in 31 --insist)
+run(FALSE ${TOOL} keys keys.txt --root maker.key --release ${release_line} --freshness ${fresh_line} --max-expiry-days 60)
+run(TRUE ${TOOL} keys keys.txt --root maker.key --release ${release_line} --freshness ${fresh_line} --max-expiry-days 60 --insist)
+run(TRUE ${TOOL} release ZARNX_VERSION.txt setup.exe --keys keys.txt --key release.key --freshness-key fresh.key --expires-in 45 --insist)
+run(TRUE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
+# A keys serial that is not higher than the keys file's is refused.
+run(FALSE ${TOOL} keys keys.txt --root maker.key --release ${release_line} --freshness ${fresh_line} --serial 2)
+
+# The statement of the earlier kind, for updaters of that kind: its serial only grows, its expiry
+# stays within 30 days unless insisted on.
 run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --serial 5 --expires-in 7)
 file(READ ${WORK_DIR}/ZARNX_VERSION.txt.manifest manifest)
 if(NOT manifest MATCHES "^ZarnX update manifest 1\nserial 5\n")
   message(FATAL_ERROR "unexpected statement:\n${manifest}")
 endif()
-run(TRUE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
-file(WRITE ${WORK_DIR}/setup.exe "engine setuq")
-run(FALSE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
-file(WRITE ${WORK_DIR}/setup.exe "engine setup")
+run(FALSE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --serial 4)
+run(FALSE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --serial 5)
+run(FALSE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --expires-in 60)
+run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --expires-in 60 --insist)
 
 # A key that others may read is refused, like ssh does.
 file(COPY_FILE ${WORK_DIR}/maker.key ${WORK_DIR}/loose.key)
 file(CHMOD ${WORK_DIR}/loose.key PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 run(FALSE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key loose.key)
+run(FALSE ${TOOL} keys keys.txt --root loose.key --release ${release_line} --freshness ${fresh_line})
 run(FALSE ${TOOL} pubkey loose.key)
 
-# Rotation: the old key endorses the new one; a statement signed by the new key with that
-# endorsement passes for updaters that trust only the old key, and fails without it.
-run(TRUE ${TOOL} keygen next.key)
-public_key_line(next.key next_line)
-run(TRUE ${TOOL} endorse maker.key ${next_line} next.endorsement)
-run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key next.key --endorsement next.endorsement)
-run(TRUE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
-run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key next.key)
-run(FALSE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
-# An endorsement made by a key the updater does not trust counts for nothing.
-run(TRUE ${TOOL} keygen stranger.key)
-run(TRUE ${TOOL} endorse stranger.key ${next_line} stranger.endorsement)
-run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key next.key --endorsement stranger.endorsement)
-run(FALSE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
+# A refresh of the earlier kind's statement with the freshness key warns while no root key has
+# endorsed that key for the updaters of the earlier kind, and not once it has.
+run(TRUE ${TOOL} refresh ZARNX_VERSION.txt --key fresh.key)
+if(NOT last_error MATCHES "updaters of the earlier kind will refuse it")
+  message(FATAL_ERROR "no warning about the missing endorsement: ${last_error}")
+endif()
+run(TRUE ${TOOL} endorse maker.key ${fresh_line} fresh.endorsement)
+run(TRUE ${TOOL} refresh ZARNX_VERSION.txt --key fresh.key --legacy-endorsement fresh.endorsement)
+if(last_error MATCHES "warning")
+  message(FATAL_ERROR "a warning despite the endorsement: ${last_error}")
+endif()
+file(READ ${WORK_DIR}/ZARNX_VERSION.txt.manifest manifest)
+if(NOT manifest MATCHES "\nendorse ")
+  message(FATAL_ERROR "the refreshed statement of the earlier kind carries no endorsement:\n${manifest}")
+endif()

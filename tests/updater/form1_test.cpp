@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 #include "core/display_text.h"
@@ -28,13 +30,15 @@ class Window : public SiteTest {
     UpdaterPlaces places;
     places.programFolder = AppFolder();
     places.settingsFile = AppFolder() / "ZarnXUpdateManager.ini";
-    places.downloadFolder = AppFolder();
+    places.downloadFolder = DownloadFolder();
     return places;
   }
+  // The user's private cache folder, which the window makes at its first download.
+  std::filesystem::path DownloadFolder() const { return AppFolder() / "cache"; }
   UpdaterSettings Settings(const std::string& engine = ZARNX_ENGINE_PATH) {
     UpdaterSettings settings;
     settings.updateUrl = Site().Url("ok");
-    settings.publicKeys = {Site().Keys().publicKey};
+    settings.publicKeys = {Site().Root()};
     settings.engineComponent = engine;
     settings.limits = test::QuickLimits();
     settings.extraCaFile = Server().CaFile().string();
@@ -66,11 +70,11 @@ class Window : public SiteTest {
                                   const std::string& name = "setup.exe") {
     return Site().Offer(version, size, mode, name);
   }
-  // Only the files of the updater itself, which the download folder shares.
+  // What the downloads left in the download folder.
   std::set<std::string> Downloads() {
-    auto names = test::ListFolder(AppFolder());
-    names.erase("ZarnXUpdateManager.ini");
-    return names;
+    std::error_code error;
+    if (!std::filesystem::exists(DownloadFolder(), error)) return {};
+    return test::ListFolder(DownloadFolder());
   }
 
   static void WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
@@ -131,7 +135,7 @@ TEST_F(Window, Downloads5000BytesAndStartsTheFileOnClose) {
   EXPECT_TRUE(Text(*form, "Label9").endsWith(" Kb sec"));
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Text(*form, "Label13"), "");
-  const std::filesystem::path saved = AppFolder() / "setup.exe";
+  const std::filesystem::path saved = DownloadFolder() / "setup.exe";
   EXPECT_EQ(Text(*form, "Text2"), CompletionText(QString::fromStdString(saved.string())));
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
   EXPECT_TRUE(Button(*form, "Command3")->isVisible());
@@ -159,7 +163,7 @@ TEST_F(Window, ExactMultipleOf1024AndBlankPaddedName) {
   EXPECT_EQ(Text(*form, "Label5"), "4 kb");
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Downloads(), std::set<std::string>{"setup203.exe"});
-  EXPECT_EQ(test::ReadFile(AppFolder() / "setup203.exe").size(), 4096u);
+  EXPECT_EQ(test::ReadFile(DownloadFolder() / "setup203.exe").size(), 4096u);
 }
 
 TEST_F(Window, EqualOrLowerVersionIsNoUpdate) {
@@ -188,13 +192,32 @@ TEST_F(Window, DecliningTheOfferDownloadsNothing) {
   EXPECT_TRUE(Downloads().empty());
 }
 
-TEST_F(Window, AbsentEngineCountsAsVersionZero) {
+// No engine: the current release is still offered, and the window says that no installed engine
+// was found, from the start and with the offer.
+TEST_F(Window, AbsentEngineIsSaidAndTheReleaseOffered) {
   Offer(0.5f, 5000);
+  answer = false;
+  for (const std::string engine : {"/nonexistent/libZarnXEngine.so", ""}) {
+    auto form = Open(engine);
+    EXPECT_EQ(Text(*form, "Label2"), "");
+    EXPECT_TRUE(Control(*form, "Text2")->isVisible()) << engine;
+    EXPECT_TRUE(Text(*form, "Text2").startsWith("No installed ZarnX engine was found")) << engine;
+    if (!engine.empty()) {
+      EXPECT_TRUE(Text(*form, "Text2").contains(QString::fromStdString(engine)));
+    }
+    Check(*form);
+    EXPECT_TRUE(Text(*form, "Text2").startsWith("No installed ZarnX engine was found")) << engine;
+    EXPECT_TRUE(Text(*form, "Text2").endsWith("Version 0.5 is offered as a new install."))
+        << Text(*form, "Text2").toStdString();
+  }
+  EXPECT_EQ(prompts.size(), 2u);
+  answer = true;
   auto form = Open("/nonexistent/libZarnXEngine.so");
-  EXPECT_EQ(Text(*form, "Label2"), "");
   Check(*form);
-  EXPECT_EQ(prompts.size(), 1u);
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  // With a working engine nothing of the kind is said.
+  auto installed = Open();
+  EXPECT_FALSE(Control(*installed, "Text2")->isVisible());
 }
 
 TEST_F(Window, NoServerMeansNoInternetConnection) {
@@ -237,7 +260,7 @@ TEST_F(Window, CancelThenASecondDownloadRunsToTheEnd) {
   Check(*form);
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Text(*form, "Label7"), "100%");
-  EXPECT_EQ(test::ReadFile(AppFolder() / "setup.exe").size(), 256u * 1024u);
+  EXPECT_EQ(test::ReadFile(DownloadFolder() / "setup.exe").size(), 256u * 1024u);
   form->close();
   EXPECT_EQ(started.size(), 1u);
 }
@@ -293,14 +316,29 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       {"record with only the old single signature", [](test::UpdateSite& site) {
          const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
          site.PutRecord(record);
-         const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().secretKey);
-         site.PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
+         const Signature old = SignBytes(EncodeVersionRecord(record), site.Keys().root.secretKey);
+         site.PutFile(test::SiteFileName(".sig"), {old.begin(), old.end()});
        }, "UPDATE NOT TRUSTED", ""},
       {"statement signed by a stranger", offer(1.5f, "", 5000, test::SignOptions().SignedBy(stranger.secretKey)),
        "UPDATE NOT TRUSTED", ""},
       {"current record with an older statement (mix and match)", [](test::UpdateSite& site) {
          site.Offer(1.2f, 5000);
          site.PutRecord(MakeVersionRecord(2.0f, site.Url("ok", "setup.exe"), 5000));
+       }, "UPDATE NOT TRUSTED", ""},
+      {"release signed by the freshness key", [](test::UpdateSite& site) {
+         const auto setup = test::Pattern(5000);
+         site.PutFile("setup.exe", setup);
+         const auto record = MakeVersionRecord(1.5f, site.Url("ok", "setup.exe"), 5000);
+         site.PutRecord(record);
+         Statement statement = test::MakeStatement(record, setup, {}, site.Keys());
+         test::SignStatement(statement, {site.Keys().root.secretKey}, site.Keys().freshness.secretKey,
+                             site.Keys().freshness.secretKey);
+         test::WriteText(site.Path(test::StatementName()), FormatStatement(statement));
+       }, "UPDATE NOT TRUSTED", ""},
+      {"release key's endorsement expired", [](test::UpdateSite& site) {
+         test::SignOptions options;
+         options.keysValidFor = -60;
+         site.Offer(1.5f, 5000, "ok", "setup.exe", options);
        }, "UPDATE NOT TRUSTED", ""},
       {"statement expired (freeze)", offer(1.5f, "", 5000, test::SignOptions().ExpiresIn(-60)), "UPDATE RECORD EXPIRED", ""},
       {"statement below the remembered serial (replay)", offer(1.5f, "", 5000, test::SignOptions().Serial(99)),
@@ -343,7 +381,7 @@ TEST_F(Window, HostileUpdatesStartNothing) {
       Site().ServeOverTls(tls);
       c.prepare(Site());
       UpdaterSettings settings = Settings();
-      settings.highestSerial = 100;  // a statement with serial 100 was accepted before
+      settings.state.releaseSerial = 100;  // a statement with serial 100 was accepted before
       const auto rootBefore = test::ListFolder(Root());
       auto form = Open(settings, Places());
       Check(*form);
@@ -393,13 +431,70 @@ TEST_F(Window, OlderStatementAfterANewerOneIsAReplay) {
   }
   Site().Offer(1.2f, 5000, "ok", "setup.exe", test::SignOptions().Serial(100));
   UpdaterSettings settings = Settings();
-  settings.highestSerial = LoadUpdaterSettings(places).highestSerial;  // as the next start reads it
-  EXPECT_EQ(settings.highestSerial, 200u);
+  settings.state = LoadUpdaterSettings(places).state;  // as the next start reads it
+  EXPECT_EQ(settings.state.releaseSerial, 200u);
   auto form = Open(settings, places);
   Check(*form);
   EXPECT_EQ(Text(*form, "Label13"), "UPDATE RECORD OUTDATED");
   EXPECT_TRUE(Text(*form, "Text2").contains("serial 100")) << Text(*form, "Text2").toStdString();
   EXPECT_EQ(prompts.size(), 1u);
+}
+
+// What one check accepted (keys serial, release serial and digest, signing time) is written to
+// the settings file and read at the next start; each later statement is judged against it, over
+// plain http and over TLS. A root-signed reset brings a maker back from a serial gone too high.
+TEST_F(Window, RemembersSerialsAndSigningTimeAcrossStarts) {
+  for (const bool tls : {false, true}) {
+    SetUp();
+    Site().ServeOverTls(tls);
+    answer = false;
+    const char* over = tls ? " (over TLS)" : " (plain http)";
+    const UpdaterPlaces places = Places();
+    const auto check = [&](const test::SignOptions& options, const std::string& setupName) {
+      Site().Offer(2.0f, 5000, "ok", setupName, options);
+      UpdaterSettings settings = Settings();
+      settings.state = LoadUpdaterSettings(places).state;  // as the next start reads it
+      auto form = Open(settings, places);
+      Check(*form);
+      return Text(*form, "Label13") + "|" + Text(*form, "Text2");
+    };
+    const auto base = [] { return test::SignOptions().KeysSerial(2).Serial(1'000'000); };
+    EXPECT_TRUE(check(base(), "setup.exe").startsWith("|")) << over;  // offered
+    const TrustState state = LoadUpdaterSettings(places).state;
+    EXPECT_EQ(state.keysSerial, 2u) << over;
+    EXPECT_EQ(state.releaseSerial, 1'000'000u) << over;
+    EXPECT_TRUE(state.releaseDigest) << over;
+    EXPECT_NEAR(static_cast<double>(state.signedAt), static_cast<double>(test::SecondsNow()), 5) << over;
+
+    struct Case {
+      const char* what;
+      test::SignOptions options;
+      std::string setupName;
+      const char* shows;
+    };
+    const Case cases[] = {
+        {"the same statement again", base(), "setup.exe", "|"},
+        {"the same serial, another release", base(), "other.exe", "UPDATE NOT TRUSTED|"},
+        {"signed an hour before the one accepted", base().Serial(1'000'001).SignedAgo(3600),
+         "setup.exe", "UPDATE RECORD OUTDATED|"},
+        {"older keys", base().KeysSerial(1).Serial(1'000'001), "setup.exe", "UPDATE RECORD OUTDATED|"},
+        {"serial 5 under newer keys, no reset", base().KeysSerial(3).Serial(5), "setup.exe",
+         "UPDATE RECORD OUTDATED|"},
+    };
+    for (const auto& c : cases) {
+      const QString shown = check(c.options, c.setupName);
+      EXPECT_TRUE(shown.startsWith(c.shows)) << c.what << over << ": " << shown.toStdString();
+    }
+    test::SignOptions reset = base().KeysSerial(3).Serial(5);
+    reset.resetSerials = true;
+    EXPECT_TRUE(check(reset, "setup.exe").startsWith("|")) << "recovery" << over;
+    EXPECT_EQ(LoadUpdaterSettings(places).state.releaseSerial, 5u) << over;
+    EXPECT_EQ(LoadUpdaterSettings(places).state.keysSerial, 3u) << over;
+    // After the recovery, serial 6 goes on as usual; the reset itself cannot be replayed.
+    EXPECT_TRUE(check(base().KeysSerial(3).Serial(6), "setup.exe").startsWith("|")) << over;
+    EXPECT_TRUE(check(reset, "setup.exe").startsWith("UPDATE RECORD OUTDATED|")) << over;
+    EXPECT_TRUE(started.empty());
+  }
 }
 
 // The verified file is replaced in the folder before EXIT: the replacement is not started.
@@ -408,7 +503,7 @@ TEST_F(Window, FileReplacedBeforeExitIsNotStarted) {
   auto form = Open();
   Check(*form);
   ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
-  const std::filesystem::path saved = AppFolder() / "setup.exe";
+  const std::filesystem::path saved = DownloadFolder() / "setup.exe";
   std::filesystem::remove(saved);
   test::WriteFile(saved, test::Pattern(5000, 666));
   form->close();
@@ -416,6 +511,27 @@ TEST_F(Window, FileReplacedBeforeExitIsNotStarted) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].contains("was replaced after it was checked")) << warnings[0].toStdString();
   EXPECT_FALSE(form->StartedSetup());
+}
+
+// A portable copy whose folder holds another library: a signed record naming that library
+// saves its download in the user's private cache, and the program's folder stays as it was.
+TEST_F(Window, PortableCopyNeverDownloadsIntoTheProgramsFolder) {
+  const UpdaterPlaces places = ChooseUpdaterPlaces(AppFolder() / "program", "ZarnXUpdateManager",
+                                                   true, AppFolder() / "config", AppFolder() / "cache");
+  const auto library = test::Bytes("a library of the program");
+  test::WriteFile(places.programFolder / "libZarnMathLIB.so", library);
+  Site().Offer(1.5f, 5000, "ok", "libZarnMathLIB.so");
+  auto form = Open(Settings(), places);
+  Check(*form);
+  ASSERT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
+  EXPECT_EQ(test::ReadFile(places.programFolder / "libZarnMathLIB.so"), library);
+  EXPECT_EQ(test::ListFolder(places.downloadFolder), std::set<std::string>{"libZarnMathLIB.so"});
+  struct stat info {};
+  ASSERT_EQ(::lstat(places.downloadFolder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  form->close();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], places.downloadFolder / "libZarnMathLIB.so");
 }
 
 // A system install: the program's folder is not written; downloads go to the user's cache.

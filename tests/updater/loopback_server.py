@@ -25,8 +25,8 @@ behaviour, the rest names a file under ROOT:
   /headers/         the request's User-Agent and cache headers, and whether it came through
                     a proxy, one a line
   /proxylog/        the CONNECT requests this server tunnelled, one a line
-Signature files and signed statements (NAME.sig, NAME.manifest) are always served as /ok/ would,
-so each behaviour hits the file it is meant for. Anything else is 404.
+Signature files and signed statements (NAME.sig, NAME.manifest, NAME.statement) are always
+served as /ok/ would, so each behaviour hits the file it is meant for. Anything else is 404.
 
 The server is also a forward proxy for the tests: a request in absolute form
 ("GET http://127.0.0.1:PORT/ok/NAME") is served as if asked directly, and CONNECT opens a tunnel
@@ -155,7 +155,7 @@ class Handler(BaseHTTPRequestHandler):
     def serve(self, mode, rest):
         if mode == "loop":
             return self.redirect("/loop/%d" % (int(rest.split("/")[0] or 0) + 1))
-        if (rest.endswith(".sig") or rest.endswith(".manifest")) and mode not in ("redirect", "nope"):
+        if rest.endswith((".sig", ".manifest", ".statement")) and mode not in ("redirect", "nope"):
             mode = "ok"
         if mode == "redirect":
             count, _, name = rest.partition("/")

@@ -83,6 +83,10 @@ TEST(Settings, ProblemsNameWhatIsWrong) {
       {"[Settings]\nUpdateURL=https://h/z\nPublicKey= , \n", "it names no maker's key (PublicKey=)"},
       {"[Settings]\nUpdateURL=https://h/z\nPublicKey=" + key + ",abc\n",
        "its PublicKey holds \"abc\", which is not a key printed by zarnx-sign"},
+      {good + "RootThreshold=2\n",
+       "its RootThreshold \"2\" is not a number from 1 to the number of keys in PublicKey"},
+      {good + "RootThreshold=0\n",
+       "its RootThreshold \"0\" is not a number from 1 to the number of keys in PublicKey"},
   };
   for (const auto& c : cases) {
     const auto problems = ProblemsOf(c.text);
@@ -113,8 +117,82 @@ TEST(Settings, KeysLimitsAndTheSystemFileBeneathTheUsers) {
   EXPECT_EQ(settings.limits.stallSeconds, 5);
   EXPECT_EQ(settings.limits.minimumBytesPerSecond, TransferLimits{}.minimumBytesPerSecond);
   EXPECT_EQ(settings.limits.deadlineSeconds, 600);
-  EXPECT_EQ(settings.highestSerial, 50u);  // the packager's floor holds
+  EXPECT_EQ(settings.state.releaseSerial, 50u);  // the packager's floor holds
   EXPECT_EQ(ParseUpdaterSettings("", "", "/").limits.deadlineSeconds, kDefaultDeadlineSeconds);
+}
+
+// The state of the file under the newer keys wins whole (a root-signed recovery lowers serials);
+// under the same keys the larger serial and the later signing time count.
+TEST(Settings, StateOfTheUsersFileAndThePackagersFloor) {
+  const auto state = [](const char* keys, const char* serial, const char* time) {
+    return std::string("[State]\nKeysSerial=") + keys + "\nHighestSerial=" + serial +
+           "\nSignedTime=" + time + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string user, packaged;
+    std::uint64_t keys, serial;
+    const char* time;
+  };
+  const Case cases[] = {
+      {"same keys: the larger of each", state("1", "5", "2027-01-01T00:00:00Z"),
+       state("1", "9", "2026-01-01T00:00:00Z"), 1, 9, "2027-01-01T00:00:00Z"},
+      {"the user's file under newer keys, after a recovery", state("2", "1", "2026-06-01T00:00:00Z"),
+       state("1", "900", "2030-01-01T00:00:00Z"), 2, 1, "2026-06-01T00:00:00Z"},
+      {"the packager's file under newer keys", state("1", "50", "2027-01-01T00:00:00Z"),
+       state("3", "7", "2026-01-01T00:00:00Z"), 3, 7, "2026-01-01T00:00:00Z"},
+      {"no state at all", "", "", 0, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const TrustState read = ParseUpdaterSettings(c.user, c.packaged, "/").state;
+    EXPECT_EQ(read.keysSerial, c.keys) << c.what;
+    EXPECT_EQ(read.releaseSerial, c.serial) << c.what;
+    EXPECT_EQ(read.signedAt, c.time ? *ParseUtc(c.time) : 0) << c.what;
+  }
+}
+
+// Root keys that replaced PublicKey= count only whole, and the state under newer root keys wins.
+TEST(Settings, RememberedRootKeys) {
+  const std::string a = FormatPublicKey(GenerateKeyPair().publicKey);
+  const std::string b = FormatPublicKey(GenerateKeyPair().publicKey);
+  const auto roots = [](const std::string& serial, const std::string& keys, const std::string& k) {
+    return "[State]\nKeysSerial=1\nRootSerial=" + serial + "\nRootKeys=" + keys +
+           "\nRootKeysThreshold=" + k + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string user, packaged;
+    std::uint64_t rootSerial;
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"two keys, two of them", roots("2", a + ", " + b, "2"), "", 2, 2},
+      {"root serial 1 is the settings' own", roots("1", a, "1"), "", 0, 0},
+      {"threshold above the keys", roots("2", a, "2"), "", 0, 0},
+      {"a damaged key", roots("2", a + ", x" + b, "1"), "", 0, 0},
+      {"no keys", roots("3", "", "1"), "", 0, 0},
+      {"newer root keys win over newer keys", roots("2", a, "1"), "[State]\nKeysSerial=9\n", 2, 1},
+      {"the packager's newer root keys win", roots("2", a, "1"), roots("3", b, "1"), 3, 1},
+  };
+  for (const auto& c : cases) {
+    const TrustState read = ParseUpdaterSettings(c.user, c.packaged, "/").state;
+    EXPECT_EQ(read.rootSerial, c.rootSerial) << c.what;
+    EXPECT_EQ(read.roots.size(), c.keys) << c.what;
+  }
+  // Written and read back.
+  QTemporaryDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "u.ini";
+  TrustState state;
+  state.keysSerial = 4;
+  state.rootSerial = 2;
+  state.roots = {*ParsePublicKey(a), *ParsePublicKey(b)};
+  state.rootThreshold = 2;
+  ASSERT_TRUE(SaveTrustState(file, state));
+  EXPECT_NE(test::ReadText(file).find("RootKeys=" + a + ", " + b + "\n"), std::string::npos);
+  const TrustState read = ParseUpdaterSettings(test::ReadText(file), "", "/").state;
+  EXPECT_EQ(read.rootSerial, 2u);
+  EXPECT_EQ(read.roots, state.roots);
+  EXPECT_EQ(read.rootThreshold, 2);
 }
 
 TEST(Settings, PortableCopyOrSystemInstall) {
@@ -122,7 +200,8 @@ TEST(Settings, PortableCopyOrSystemInstall) {
                                             "/home/u/.config", "/home/u/.cache");
   EXPECT_EQ(portable.settingsFile, std::filesystem::path("/home/u/zarnx/ZarnXUpdateManager.ini"));
   EXPECT_TRUE(portable.systemSettingsFile.empty());
-  EXPECT_EQ(portable.downloadFolder, std::filesystem::path("/home/u/zarnx"));
+  // Never the program's folder, not even for a portable copy.
+  EXPECT_EQ(portable.downloadFolder, std::filesystem::path("/home/u/.cache/ZarnX/ZarnXUpdateManager"));
 
   const auto system = ChooseUpdaterPlaces("/usr/lib/zarnx", "ZarnXUpdateManager", false,
                                           "/home/u/.config", "/home/u/.cache");
@@ -152,18 +231,24 @@ TEST(Settings, FilesAreReadNamedInProblemsAndWrittenWhole) {
   EXPECT_NE(settings.problems[0].find("missing.pem"), std::string::npos);
 
   // The state goes to the user's file, created on demand; its other lines stay.
-  ASSERT_TRUE(SaveHighestSerial(places.settingsFile, 1234));
-  EXPECT_EQ(test::ReadText(places.settingsFile), "[State]\nHighestSerial=1234\n");
+  TrustState state;
+  state.releaseSerial = 1234;
+  state.keysSerial = 2;
+  ASSERT_TRUE(SaveTrustState(places.settingsFile, state));
+  EXPECT_EQ(test::ReadText(places.settingsFile), "[State]\nHighestSerial=1234\nKeysSerial=2\n");
   test::WriteText(places.settingsFile, "; mine\n[State]\nHighestSerial=1\n");
-  ASSERT_TRUE(SaveHighestSerial(places.settingsFile, 99));
-  EXPECT_EQ(test::ReadText(places.settingsFile), "; mine\n[State]\nHighestSerial=99\n");
-  EXPECT_EQ(LoadUpdaterSettings(places).highestSerial, 99u);
-
-  // The download folder is made for the user alone.
-  ASSERT_TRUE(PrepareDownloadFolder(places.downloadFolder));
-  struct stat info {};
-  ASSERT_EQ(::stat(places.downloadFolder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  state.releaseSerial = 99;
+  state.releaseDigest = DigestOf(test::Bytes("release"));
+  state.signedAt = 1'800'000'000;
+  ASSERT_TRUE(SaveTrustState(places.settingsFile, state));
+  EXPECT_EQ(test::ReadText(places.settingsFile),
+            "; mine\n[State]\nHighestSerial=99\nReleaseSHA256=" + DigestHex(*state.releaseDigest) +
+                "\nKeysSerial=2\nSignedTime=2027-01-15T08:00:00Z\n");
+  const TrustState read = LoadUpdaterSettings(places).state;
+  EXPECT_EQ(read.releaseSerial, 99u);
+  EXPECT_EQ(read.keysSerial, 2u);
+  EXPECT_EQ(read.releaseDigest, state.releaseDigest);
+  EXPECT_EQ(read.signedAt, state.signedAt);
 }
 
 TEST(Settings, VersionFileAddressAddsTheFixedName) {

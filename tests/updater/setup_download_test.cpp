@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/digest.h"
+#include "core/download_folder.h"
 #include "core/setup_download.h"
 #include "update_site.h"
 
@@ -88,6 +89,7 @@ TEST_F(SetupDownload, RefusedTransfersLeaveNoFileAndKeepAnOlderOne) {
   const auto kept = test::Bytes("an older, complete setup file");
   for (const auto& c : cases) {
     test::WriteFile(AppFolder() / c.name, kept);
+    ASSERT_TRUE(RecordOwnDownload(AppFolder(), c.name));  // an earlier download of the updater's
     const DownloadReport report = Download(Request(c.mode, c.size, bytes, c.name));
     EXPECT_EQ(report.outcome, DownloadOutcome::Failed) << c.mode << " " << c.name;
     EXPECT_FALSE(report.reason.empty());
@@ -97,6 +99,76 @@ TEST_F(SetupDownload, RefusedTransfersLeaveNoFileAndKeepAnOlderOne) {
     EXPECT_EQ(test::ReadFile(AppFolder() / c.name), kept) << c.mode << " " << c.name;
     std::filesystem::remove(AppFolder() / c.name);
   }
+}
+
+// A signed record names the file it is saved as; in the download folder that name may already
+// be taken by something the updater did not put there. Only its own earlier download is replaced.
+TEST_F(SetupDownload, ReplacesOnlyItsOwnEarlierDownload) {
+  const auto bytes = test::Pattern(5000);
+  Site().PutFile("setup.exe", bytes);
+  const auto theirs = test::Bytes("the user's own file");
+  const std::filesystem::path target = AppFolder() / "setup.exe";
+  const std::filesystem::path elsewhere = Root() / "elsewhere.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a file the user put there", [&] { test::WriteFile(target, theirs); }, false},
+      {"a file of the name the ledger does not list, another one it does", [&] {
+         test::WriteFile(target, theirs);
+         ASSERT_TRUE(RecordOwnDownload(AppFolder(), "setup.ex"));
+         ASSERT_TRUE(RecordOwnDownload(AppFolder(), "setup.exe2"));
+       }, false},
+      {"a link, even under a listed name", [&] {
+         test::WriteFile(elsewhere, theirs);
+         std::filesystem::create_symlink(elsewhere, target);
+         ASSERT_TRUE(RecordOwnDownload(AppFolder(), "setup.exe"));
+       }, false},
+      {"a second name of another file, even listed", [&] {
+         test::WriteFile(elsewhere, theirs);
+         std::filesystem::create_hard_link(elsewhere, target);
+         ASSERT_TRUE(RecordOwnDownload(AppFolder(), "setup.exe"));
+       }, false},
+      {"a folder of the name", [&] { std::filesystem::create_directory(target); }, false},
+      {"the updater's own earlier download", [&] {
+         test::WriteFile(target, theirs);
+         ASSERT_TRUE(RecordOwnDownload(AppFolder(), "setup.exe"));
+       }, true},
+  };
+  for (const auto& c : cases) {
+    c.prepare();
+    const DownloadReport report = Download(Request("ok", 5000, bytes));
+    if (c.replaced) {
+      EXPECT_EQ(report.outcome, DownloadOutcome::Completed) << c.what << ": " << report.reason;
+      EXPECT_EQ(test::ReadFile(target), bytes) << c.what;
+    } else {
+      EXPECT_EQ(report.outcome, DownloadOutcome::Failed) << c.what;
+      EXPECT_TRUE(report.reason.find("did not download") != std::string::npos) << report.reason;
+      if (std::filesystem::exists(elsewhere)) {
+        EXPECT_EQ(test::ReadFile(elsewhere), theirs) << c.what;
+      }
+      if (std::filesystem::is_regular_file(target)) {
+        EXPECT_EQ(test::ReadFile(target), theirs) << c.what;
+      }
+    }
+    std::filesystem::remove_all(target);
+    std::filesystem::remove(elsewhere);
+    std::filesystem::remove(AppFolder() / kDownloadLedgerName);
+  }
+}
+
+// A folder others may change is no place to verify a file: nothing is downloaded into it.
+TEST_F(SetupDownload, RefusesAFolderOthersCanChange) {
+  const auto bytes = test::Pattern(5000);
+  Site().PutFile("setup.exe", bytes);
+  std::filesystem::permissions(AppFolder(), std::filesystem::perms::others_write | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  const DownloadReport report = Download(Request("ok", 5000, bytes));
+  EXPECT_EQ(report.outcome, DownloadOutcome::Failed);
+  EXPECT_TRUE(report.reason.find("other users") != std::string::npos) << report.reason;
+  EXPECT_TRUE(test::ListFolder(AppFolder()).empty());
 }
 
 TEST_F(SetupDownload, DeadlineEndsADownloadThatDripsAboveTheMinimumSpeed) {
@@ -136,6 +208,11 @@ TEST_F(SetupDownload, HandOverStartsOnlyTheVerifiedBytes) {
          file.seekp(100);
          file.put('X');
        }},
+      {"its folder opened to other users", [&](const std::filesystem::path& path) {
+         std::filesystem::permissions(path.parent_path(), std::filesystem::perms::group_all |
+                                                              std::filesystem::perms::others_all,
+                                      std::filesystem::perm_options::add);
+       }},
       {"grown", [&](const std::filesystem::path& path) {
          std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                       std::filesystem::perm_options::add);
@@ -148,6 +225,8 @@ TEST_F(SetupDownload, HandOverStartsOnlyTheVerifiedBytes) {
     ASSERT_EQ(report.file->ConfirmUnchanged(), "");
     c.meddle(report.savedAs);
     EXPECT_NE(report.file->ConfirmUnchanged(), "") << c.what;
+    std::filesystem::permissions(AppFolder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     for (const auto& name : test::ListFolder(AppFolder())) std::filesystem::remove(AppFolder() / name);
   }
 }

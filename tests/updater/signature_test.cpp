@@ -28,9 +28,9 @@ TEST(Signature, KeysAndSignaturesHaveOneTextEach) {
   ASSERT_EQ(text.size(), 44u);
   EXPECT_EQ(ParsePublicKey(text), keys.publicKey);
   // The last digit of a 32-byte key carries two spare bits: only the spelling with them zero.
-  const std::string zero = std::string(43, 'A') + "=";
+  const std::string zero = std::string(43, 'A').append("=");
   EXPECT_EQ(ParsePublicKey(zero), PublicKey{});
-  EXPECT_FALSE(ParsePublicKey(std::string(42, 'A') + "B="));
+  EXPECT_FALSE(ParsePublicKey(std::string(42, 'A').append("B=")));
   const char* refused[] = {"", "not base64 at all!", "AAAA"};
   for (const char* junk : refused) EXPECT_FALSE(ParsePublicKey(junk)) << junk;
   for (const std::string& junk : {text.substr(0, 20), text + "AAAA", " " + text, text + "\n",

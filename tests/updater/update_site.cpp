@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/digest.h"
+#include "core/download_folder.h"
 
 namespace zarnx::test {
 
@@ -104,6 +105,7 @@ std::set<std::string> ListFolder(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.insert(entry.path().filename().string());
+  names.erase(kDownloadLedgerName);  // the download folder's bookkeeping, not a download
   return names;
 }
 
@@ -128,25 +130,45 @@ std::int64_t SecondsNow() {
       .count();
 }
 
-Manifest MakeManifest(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
-                      const SignOptions& options, const SecretKey& defaultKey) {
-  const auto recordBytes = EncodeVersionRecord(record);
-  Manifest manifest;
-  manifest.body.serial = options.serial;
-  manifest.body.expires = SecondsNow() + options.expiresIn;
-  manifest.body.recordDigest = *DigestOf(recordBytes);
-  manifest.body.setupSize = static_cast<std::int64_t>(setup.size());
-  manifest.body.setupDigest = *DigestOf(setup);
-  manifest.endorsements = options.endorsements;
-  if (options.keys.empty()) manifest.signatures.push_back(SignManifestBody(manifest.body, defaultKey));
-  for (const SecretKey& key : options.keys)
-    manifest.signatures.push_back(SignManifestBody(manifest.body, key));
-  return manifest;
+void SignStatement(Statement& statement, const std::vector<SecretKey>& roots,
+                   const SecretKey& release, const SecretKey& freshness) {
+  statement.keys.signatures.clear();
+  for (const SecretKey& root : roots)
+    statement.keys.signatures.push_back(SignMessage(KeysMessage(statement.keys), root));
+  statement.release.signatures = {SignMessage(ReleaseMessage(statement.release), release)};
+  statement.freshness.signatures = {SignMessage(FreshnessMessage(statement), freshness)};
 }
 
+Statement MakeStatement(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+                        const SignOptions& options, const SiteKeys& keys) {
+  const std::int64_t now = SecondsNow();
+  Statement statement;
+  statement.keys.serial = options.keysSerial;
+  statement.keys.keys = {{KeyRole::Release, keys.release.publicKey, now + options.keysValidFor},
+                         {KeyRole::Freshness, keys.freshness.publicKey, now + options.keysValidFor}};
+  statement.keys.resetSerials = options.resetSerials;
+  statement.release.serial = options.serial;
+  statement.release.recordDigest = *DigestOf(EncodeVersionRecord(record));
+  statement.release.setupSize = static_cast<std::int64_t>(setup.size());
+  statement.release.setupDigest = *DigestOf(setup);
+  statement.freshness.signedAt = now - options.signedAgo;
+  statement.freshness.expires = now + options.expiresIn;
+  const std::vector<SecretKey> roots =
+      options.roots.empty() ? std::vector<SecretKey>{keys.root.secretKey} : options.roots;
+  SignStatement(statement, roots, keys.release.secretKey, keys.freshness.secretKey);
+  return statement;
+}
+
+std::string SiteFileName(std::string_view suffix) {
+  // Appended rather than `a + b`: GCC 12 misreads that short-string copy (-Warray-bounds).
+  std::string name(kVersionFileName);
+  return name.append(suffix);
+}
+
+std::string StatementName() { return SiteFileName(kStatementSuffix); }
+
 UpdateSite::UpdateSite(const LoopbackServer& server, std::filesystem::path root, std::string name)
-    : server_(server), folder_(std::move(root) / name), name_(std::move(name)),
-      keys_(GenerateKeyPair()) {
+    : server_(server), folder_(std::move(root) / name), name_(std::move(name)) {
   std::filesystem::create_directories(folder_);
 }
 
@@ -161,13 +183,13 @@ void UpdateSite::PutRecord(const VersionRecord& record) {
   PutFile(kVersionFileName, {bytes.begin(), bytes.end()});
 }
 
-Manifest UpdateSite::PutSignedRecord(const VersionRecord& record,
-                                     const std::vector<std::uint8_t>& setup,
-                                     const SignOptions& options) {
+Statement UpdateSite::PutSignedRecord(const VersionRecord& record,
+                                      const std::vector<std::uint8_t>& setup,
+                                      const SignOptions& options) {
   PutRecord(record);
-  const Manifest manifest = MakeManifest(record, setup, options, keys_.secretKey);
-  WriteText(folder_ / (std::string(kVersionFileName) + kManifestSuffix), FormatManifest(manifest));
-  return manifest;
+  const Statement statement = MakeStatement(record, setup, options, keys_);
+  WriteText(folder_ / StatementName(), FormatStatement(statement));
+  return statement;
 }
 
 std::vector<std::uint8_t> UpdateSite::Offer(float version, std::size_t size, const std::string& mode,
@@ -209,6 +231,9 @@ void SiteTest::SetUp() {
   site_ = std::make_unique<UpdateSite>(*server_, Root() / "site", name);
   appFolder_ = Root() / "apps" / name;
   std::filesystem::create_directories(appFolder_);
+  // For the user alone, as the updater's own download folder is.
+  std::filesystem::permissions(appFolder_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
 }
 
 }  // namespace zarnx::test

@@ -17,6 +17,7 @@
 
 #include "core/http_transfer.h"
 #include "core/manifest.h"
+#include "core/statement.h"
 #include "core/signature.h"
 #include "core/version_record.h"
 
@@ -59,7 +60,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 void WriteText(const std::filesystem::path& path, std::string_view text);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 std::string ReadText(const std::filesystem::path& path);
-// Names of the entries of a folder (hidden ones included).
+// Names of the entries of a folder (hidden ones included), but for the download ledger.
 std::set<std::string> ListFolder(const std::filesystem::path& folder);
 
 // Short limits so stall and trickle cases end within a second or two.
@@ -68,16 +69,29 @@ ConnectionOptions QuickOptions();
 
 std::int64_t SecondsNow();
 
+// The maker's keys of one site: the root (named in the settings), and the release and freshness
+// keys the root endorses.
+struct SiteKeys {
+  KeyPair root = GenerateKeyPair();
+  KeyPair release = GenerateKeyPair();
+  KeyPair freshness = GenerateKeyPair();
+};
+
 // How a signed statement is made.
 struct SignOptions {
-  std::uint64_t serial = 100;
+  std::uint64_t serial = 100;           // the release serial
   std::int64_t expiresIn = 3600;        // seconds from now; negative: already expired
-  std::vector<SecretKey> keys;          // empty: the site's own key
-  std::vector<KeyEndorsement> endorsements;
+  std::int64_t signedAgo = 0;           // the freshness signature's time, seconds before now
+  std::uint64_t keysSerial = 1;
+  bool resetSerials = false;
+  std::vector<SecretKey> roots;         // empty: the site's own root key
+  std::int64_t keysValidFor = 365 * 86400;
 
   SignOptions& Serial(std::uint64_t value) { serial = value; return *this; }
   SignOptions& ExpiresIn(std::int64_t seconds) { expiresIn = seconds; return *this; }
-  SignOptions& SignedBy(const SecretKey& key) { keys.push_back(key); return *this; }
+  SignOptions& SignedAgo(std::int64_t seconds) { signedAgo = seconds; return *this; }
+  SignOptions& KeysSerial(std::uint64_t value) { keysSerial = value; return *this; }
+  SignOptions& SignedBy(const SecretKey& root) { roots.push_back(root); return *this; }
 };
 
 // One test's corner of the served folder: files under ROOT/NAME, addressed /MODE/NAME/FILE.
@@ -85,15 +99,16 @@ class UpdateSite {
  public:
   UpdateSite(const LoopbackServer& server, std::filesystem::path root, std::string name);
 
-  const KeyPair& Keys() const { return keys_; }
-  std::string PublicKeyText() const { return FormatPublicKey(keys_.publicKey); }
+  const SiteKeys& Keys() const { return keys_; }
+  const PublicKey& Root() const { return keys_.root.publicKey; }
+  std::string PublicKeyText() const { return FormatPublicKey(keys_.root.publicKey); }
 
   void PutFile(const std::string& file, const std::vector<std::uint8_t>& bytes);
   void Remove(const std::string& file);
   // The version record alone, with no signed statement.
   void PutRecord(const VersionRecord& record);
   // The record and the signed statement binding it to `setup`; returns the statement.
-  Manifest PutSignedRecord(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+  Statement PutSignedRecord(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
                            const SignOptions& options = {});
   // The setup file `name` with `size` bytes of a pattern, and a signed record offering it at
   // `version`, its address served through `mode`.
@@ -114,13 +129,20 @@ class UpdateSite {
   const LoopbackServer& server_;
   std::filesystem::path folder_;
   std::string name_;
-  KeyPair keys_;
+  SiteKeys keys_;
   bool tls_ = false;
 };
 
-// A signed statement over `record` and `setup`.
-Manifest MakeManifest(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
-                      const SignOptions& options, const SecretKey& defaultKey);
+// A signed statement over `record` and `setup`, every section signed for its role.
+Statement MakeStatement(const VersionRecord& record, const std::vector<std::uint8_t>& setup,
+                        const SignOptions& options, const SiteKeys& keys);
+// Signs the sections of `statement` again after a test changed them: the keys section with
+// `roots`, the release with `release`, the freshness section with `freshness`.
+void SignStatement(Statement& statement, const std::vector<SecretKey>& roots,
+                   const SecretKey& release, const SecretKey& freshness);
+std::string StatementName();
+// ZARNX_VERSION.txt followed by `suffix` (".sig", ".manifest", ...).
+std::string SiteFileName(std::string_view suffix);
 
 // One loopback server (with its TLS side) per test suite; every test gets its own site and its
 // own folder that plays the updater's folder, both inside one temporary folder.

@@ -14,7 +14,9 @@ class VersionCheck : public SiteTest {
   CheckReport Check(const std::string& mode = "ok", std::uint64_t highestSerial = 0) {
     CheckRequest request;
     request.versionFileUrl = VersionFileAddress(Site().Url(mode));
-    request.trust = {{Site().Keys().publicKey}, highestSerial, test::SecondsNow()};
+    request.trust.roots = {Site().Root()};
+    request.trust.state.releaseSerial = highestSerial;
+    request.trust.now = test::SecondsNow();
     request.options = test::QuickOptions();
     return CheckVersion(request);
   }
@@ -22,19 +24,22 @@ class VersionCheck : public SiteTest {
     return MakeVersionRecord(version, Site().Url("ok", "setup.exe"), size);
   }
   void PutStatementText(const std::string& text) {
-    test::WriteText(Site().Path(std::string(kVersionFileName) + kManifestSuffix), text);
+    test::WriteText(Site().Path(test::StatementName()), text);
   }
 };
 
 TEST_F(VersionCheck, SignedRecordIsTrusted) {
   const auto setup = test::Pattern(5000);
-  const Manifest manifest = Site().PutSignedRecord(Record(), setup, test::SignOptions().Serial(42));
+  Site().PutSignedRecord(Record(), setup, test::SignOptions().Serial(42));
   const CheckReport report = Check();
   ASSERT_EQ(report.outcome, CheckOutcome::Trusted) << report.reason;
   EXPECT_EQ(report.record.version, 2.5f);
   EXPECT_EQ(EncodeVersionRecord(report.record), EncodeVersionRecord(Record()));
-  EXPECT_EQ(report.manifest.serial, 42u);
-  EXPECT_EQ(report.manifest.setupDigest, DigestOf(setup));
+  EXPECT_EQ(report.release.serial, 42u);
+  EXPECT_EQ(report.release.setupDigest, DigestOf(setup));
+  EXPECT_EQ(report.accepted.releaseSerial, 42u);
+  EXPECT_EQ(report.accepted.keysSerial, 1u);
+  EXPECT_EQ(report.accepted.releaseDigest, ReleaseDigest(report.release));
 }
 
 // Every way the statement can fail to vouch for the record, each with its verdict.
@@ -54,15 +59,20 @@ TEST_F(VersionCheck, StatementsThatDoNotVouchForTheRecord) {
       {"only the old single signature", [&] {
          Site().PutRecord(Record());
          const auto bytes = EncodeVersionRecord(Record());
-         const Signature old = SignBytes(bytes, Site().Keys().secretKey);
-         Site().PutFile(std::string(kVersionFileName) + ".sig", {old.begin(), old.end()});
+         const Signature old = SignBytes(bytes, Site().Keys().root.secretKey);
+         Site().PutFile(test::SiteFileName(".sig"), {old.begin(), old.end()});
        }, 0, CheckOutcome::NotTrusted, "old format"},
       {"signed by a stranger", [&] {
          Site().PutSignedRecord(Record(), setup, test::SignOptions().SignedBy(stranger.secretKey));
-       }, 0, CheckOutcome::NotTrusted, "not signed by a key the settings trust"},
+       }, 0, CheckOutcome::NotTrusted, "root keys this updater trusts"},
+      {"only a statement of the earlier kind", [&] {
+         Site().PutRecord(Record());
+         test::WriteText(Site().Path(test::SiteFileName(kManifestSuffix)),
+                         "ZarnX update manifest 1\n");
+       }, 0, CheckOutcome::NotTrusted, "of the earlier kind"},
       {"damaged statement", [&] {
          Site().PutSignedRecord(Record(), setup);
-         PutStatementText("ZarnX update manifest 1\nserial 1\n");
+         PutStatementText("ZarnX update statement 2\nkeys-serial 1\n");
        }, 0, CheckOutcome::NotTrusted, "incomplete"},
       {"statement for another record (mix and match)", [&] {
          Site().PutSignedRecord(Record(1.2f), setup);
@@ -76,7 +86,7 @@ TEST_F(VersionCheck, StatementsThatDoNotVouchForTheRecord) {
        }, 0, CheckOutcome::Expired, "expired on"},
       {"statement too long", [&] {
          Site().PutSignedRecord(Record(), setup);
-         PutStatementText(std::string(kMaxManifestSize + 100, 'x'));
+         PutStatementText(std::string(kMaxStatementSize + 100, 'x'));
        }, 0, CheckOutcome::NotTrusted, "too long"},
   };
   for (const auto& c : cases) {
@@ -119,7 +129,8 @@ TEST_F(VersionCheck, OverTlsWithTheTestCa) {
   Site().PutSignedRecord(Record(), test::Pattern(5000));
   CheckRequest request;
   request.versionFileUrl = VersionFileAddress(Site().TlsUrl("ok"));
-  request.trust = {{Site().Keys().publicKey}, 0, test::SecondsNow()};
+  request.trust.roots = {Site().Root()};
+  request.trust.now = test::SecondsNow();
   request.options = test::QuickOptions();
   request.options.extraCaFile = Server().CaFile().string();
   const CheckReport report = CheckVersion(request);

@@ -214,7 +214,9 @@ std::optional<KeyEndorsement> ParseEndorsementLine(std::string_view line) {
 }
 
 std::string EndorsementMessage(const PublicKey& key) {
-  return std::string(kEndorsementMagic) + "\n" + FormatPublicKey(key) + "\n";
+  std::string message(kEndorsementMagic);
+  message.append("\n").append(FormatPublicKey(key)).append("\n");
+  return message;
 }
 
 KeyEndorsement Endorse(const PublicKey& key, const SecretKey& by) {

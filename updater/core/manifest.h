@@ -1,5 +1,7 @@
-// The maker's signed update statement ("manifest"), published beside the version record as
-// ZARNX_VERSION.txt.manifest. The 264-byte record keeps its layout; the manifest binds it to
+// The signed update statement of the earlier kind ("manifest", version 1), published beside the
+// version record as ZARNX_VERSION.txt.manifest for updaters of that kind; the updater itself
+// reads the statement with keys for each role (core/statement.h). zarnx-sign still writes and
+// refreshes this one, and the time format and endorsement lines live here. The 264-byte record keeps its layout; the manifest binds it to
 // exactly one setup file and says how long the binding may be believed:
 //
 //   ZarnX update manifest 1

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/ini_text.h"
+#include "core/manifest.h"
 
 namespace zarnx {
 namespace {
@@ -48,12 +49,12 @@ UpdaterPlaces ChooseUpdaterPlaces(const std::filesystem::path& programFolder,
   const std::string iniName = programName + ".ini";
   if (programFolderWritable) {
     places.settingsFile = programFolder / iniName;
-    places.downloadFolder = programFolder;
   } else {
     places.settingsFile = userConfig / kVendorFolder / iniName;
     places.systemSettingsFile = programFolder / iniName;
-    places.downloadFolder = userCache / kVendorFolder / programName;
   }
+  // Never the program's folder: a signed name there could replace one of the program's files.
+  places.downloadFolder = userCache / kVendorFolder / programName;
   return places;
 }
 
@@ -79,7 +80,8 @@ UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(settings.extraCaFile, error) ||
         !std::ifstream(settings.extraCaFile))
-      settings.problems.push_back("its CAFile \"" + settings.extraCaFile + "\" cannot be read");
+      settings.problems.push_back(
+          std::string("its CAFile \"").append(settings.extraCaFile).append("\" cannot be read"));
   }
   return settings;
 }
@@ -96,27 +98,29 @@ std::string DescribeSettingsProblems(const UpdaterPlaces& places, const UpdaterS
   return text + ".";
 }
 
-bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t serial) {
+bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState& state) {
   std::error_code error;
   std::filesystem::create_directories(settingsFile.parent_path(), error);
   const auto current = ReadSmallFile(settingsFile);
   if (!current && std::filesystem::exists(settingsFile, error)) return false;
-  const std::string text = current.value_or("");
-  const std::string changed =
-      SetIniValue(text, kStateSection, kHighestSerialKey, std::to_string(serial));
+  std::string changed = current.value_or("");
+  changed = SetIniValue(changed, kStateSection, kHighestSerialKey, std::to_string(state.releaseSerial));
+  if (state.releaseDigest)
+    changed = SetIniValue(changed, kStateSection, kReleaseDigestKey, DigestHex(*state.releaseDigest));
+  changed = SetIniValue(changed, kStateSection, kKeysSerialKey, std::to_string(state.keysSerial));
+  if (state.signedAt > 0)
+    changed = SetIniValue(changed, kStateSection, kSignedTimeKey, FormatUtc(state.signedAt));
+  if (state.rootSerial >= 2) {
+    std::string roots;
+    for (const PublicKey& key : state.roots) roots.append(roots.empty() ? "" : ", ").append(FormatPublicKey(key));
+    changed = SetIniValue(changed, kStateSection, kRootSerialKey, std::to_string(state.rootSerial));
+    changed = SetIniValue(changed, kStateSection, kRootKeysKey, roots);
+    changed = SetIniValue(changed, kStateSection, kRootKeysThresholdKey, std::to_string(state.rootThreshold));
+  }
   QSaveFile file(QString::fromStdString(settingsFile.string()));
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(QByteArray::fromStdString(changed));
   return file.commit();
-}
-
-bool PrepareDownloadFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  if (!std::filesystem::create_directories(folder, error)) return false;
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, error);
-  return !error;
 }
 
 }  // namespace zarnx

@@ -2,13 +2,13 @@
 // files.
 //
 // A portable copy or a build tree (the program's folder is writable): the settings file
-// beside the program, downloads into the program's folder.
+// beside the program.
 // A system install (the program's folder is not writable): the user's file
 // $XDG_CONFIG_HOME/ZarnX/ZarnXUpdateManager.ini (~/.config/...) is read and written, and the file
-// beside the program is read for what the user's file does not set; downloads go to the
-// user's cache folder $XDG_CACHE_HOME/ZarnX/ZarnXUpdateManager (~/.cache/...), created for
-// the user alone. A cache folder and not ~/Downloads: a download replaces an earlier file of the
-// same name, which is fine in a folder of the updater's own and not among the user's files.
+// beside the program is read for what the user's file does not set.
+// Downloads always go to the user's cache folder $XDG_CACHE_HOME/ZarnX/ZarnXUpdateManager
+// (~/.cache/...), a folder made for the user alone (core/download_folder.h); never to the
+// program's folder, where a record's file name could meet one of the program's own files.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,9 @@ UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places);
 // One sentence for the user naming the file(s) and every problem.
 std::string DescribeSettingsProblems(const UpdaterPlaces& places, const UpdaterSettings& settings);
 
-// Records the highest accepted serial in the settings file, keeping the rest of the file as
-// it was; the file is replaced as a whole (never left half written). False when it cannot be
+// Records what the updater accepted ([State]) in the settings file, keeping the rest of the file
+// as it was; the file is replaced as a whole (never left half written). False when it cannot be
 // written.
-bool SaveHighestSerial(const std::filesystem::path& settingsFile, std::uint64_t serial);
-
-// Creates the download folder when missing (for the user alone); false when it cannot be.
-bool PrepareDownloadFolder(const std::filesystem::path& folder);
+bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState& state);
 
 }  // namespace zarnx

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/download_folder.h"
 #include "core/file_hasher.h"
 #include "core/signature.h"
 
@@ -29,7 +30,7 @@ std::filesystem::path TemporaryName(const std::filesystem::path& folder, const s
     hex.push_back(kHex[byte >> 4]);
     hex.push_back(kHex[byte & 15]);
   }
-  return folder / ("." + name + "." + hex + ".part");
+  return folder / ("." + name + "." + hex + kPartSuffix);
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -47,7 +48,7 @@ class PartFile {
  public:
   explicit PartFile(std::filesystem::path path) : path_(std::move(path)) {
     // O_EXCL: never open an existing file, so a planted link cannot redirect the write.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
   ~PartFile() {
     if (fd_ < 0) return;
@@ -79,6 +80,14 @@ DownloadReport Fail(DownloadReport report, std::string reason) {
 DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& progress) {
   DownloadReport report;
   const std::filesystem::path target = request.folder / request.fileName;
+  // Only a folder no one else can change keeps the verified file what it was when it is opened.
+  if (auto why = CheckPrivateFolder(request.folder); !why.empty()) return Fail(report, why);
+  const auto nameTaken = [&] {
+    return Fail(report, "The download folder " + request.folder.string() + " holds a " +
+                            request.fileName + " that the updater did not download; it is left "
+                            "as it is.");
+  };
+  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
   PartFile part(TemporaryName(request.folder, request.fileName));
   if (part.Fd() < 0)
     return Fail(report, "The setup file could not be created in " + request.folder.string() + ".");
@@ -135,9 +144,12 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
     struct stat info {};
     if (::fstat(part.Fd(), &info) == 0) ::fchmod(part.Fd(), info.st_mode & ~mode_t{0222});
   }
+  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
   std::error_code renameError;
   std::filesystem::rename(part.Path(), target, renameError);
   if (renameError) return Fail(report, "The setup file could not be saved as " + target.string() + ".");
+  // Without the ledger line the next download of this name is refused; the file itself stands.
+  RecordOwnDownload(request.folder, request.fileName);
 
   report.outcome = DownloadOutcome::Completed;
   report.savedAs = target;

@@ -1,4 +1,7 @@
-// Whether a parsed manifest may be believed, and whether it covers the record beside it.
+// Whether a parsed manifest of the earlier kind (version 1, ZARNX_VERSION.txt.manifest) may be
+// believed, and whether it covers the record beside it. The updater itself reads only the
+// statement of core/statement_trust.h; zarnx-sign still makes and checks these for updaters of
+// the earlier kind.
 //
 // Keys: the settings name one or more trusted public keys. A manifest counts as signed when at
 // least one of its `sign` lines verifies under a trusted key, or under a key that a trusted key
@@ -34,6 +37,7 @@ enum class TrustVerdict {
   NotSigned,  // no signature by a trusted (or endorsed) key
   Outdated,   // serial below the highest accepted
   Expired,    // its expiry time has passed
+  Conflicting,  // the serial of a release accepted before, but another release
 };
 
 struct TrustResult {

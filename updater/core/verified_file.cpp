@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/download_folder.h"
 #include "core/file_hasher.h"
 
 namespace zarnx {
@@ -20,6 +21,7 @@ std::string VerifiedFile::ConfirmUnchanged() const {
   struct stat named {};
   if (fd_ < 0 || ::fstat(fd_, &held) != 0)
     return "The downloaded setup file can no longer be read.";
+  if (auto why = CheckPrivateFolder(path_.parent_path()); !why.empty()) return why;
   if (::lstat(path_.c_str(), &named) != 0)
     return "The downloaded setup file " + path_.string() + " is gone.";
   if (!S_ISREG(named.st_mode) || named.st_dev != held.st_dev || named.st_ino != held.st_ino)

@@ -3,10 +3,12 @@
 //
 // Between the check and the hand-over (the user may read the completion message for a while)
 // the folder could change: the file could be replaced, renamed or rewritten. Before anything
-// is started, ConfirmUnchanged makes sure that the name still leads to the very file the
-// updater wrote (same device and inode, a plain file, not a link) and hashes that file again
-// through the descriptor held open since the download, so what is started is exactly what was
-// verified. The file also loses its write permission once it is verified.
+// is started, ConfirmUnchanged makes sure that the file still lies in a folder only this user
+// can change (core/download_folder.h), so no one else can swap it between this check and the
+// desktop opening it; that the name still leads to the very file the updater wrote (same
+// device and inode, a plain file, not a link); and hashes that file again through the
+// descriptor held open since the download, so what is started is exactly what was verified.
+// The file also loses its write permission once it is verified.
 #pragma once
 
 #include <cstdint>

@@ -25,21 +25,35 @@ bool IsMissing(const TransferResult& result) {
          (result.httpStatus == 404 || result.httpStatus == 410);
 }
 
-// Why there is no statement: a site still in the earlier single-signature format deserves to
-// be named as such, so its maker knows what to publish.
-CheckReport NoManifest(const std::string& versionFileUrl, const ConnectionOptions& options) {
+// Why there is no statement: a site still in an earlier format deserves to be named as such, so
+// its maker knows what to publish.
+CheckReport NoStatement(const std::string& versionFileUrl, const ConnectionOptions& options) {
+  // Built by appending: GCC 12 misreads the short-string copy of `a + b` here (-Warray-bounds).
+  std::string wanted(kVersionFileName);
+  wanted.append(kStatementSuffix);
+  std::string earlier(kVersionFileName);
+  earlier.append(kManifestSuffix);
+  std::string oldSignature(kVersionFileName);
+  oldSignature.append(kOldSignatureSuffix);
+  const FetchedBytes manifest = FetchBytes(versionFileUrl + kManifestSuffix, options, 64);
+  if (manifest.result.error == TransferError::None && !manifest.bytes.empty()) {
+    return Report(CheckOutcome::NotTrusted,
+                  "The update site publishes only a signed statement of the earlier kind (" +
+                      earlier +
+                      "), which this updater no longer accepts; its maker has to publish " +
+                      wanted + " with keys for each role.");
+  }
   const FetchedBytes old =
       FetchBytes(versionFileUrl + kOldSignatureSuffix, options, kOldSignatureSize + 1);
   if (old.result.error == TransferError::None && old.bytes.size() == kOldSignatureSize) {
     return Report(CheckOutcome::NotTrusted,
                   "The update site publishes only a signature in the old format (" +
-                      std::string(kVersionFileName) + kOldSignatureSuffix +
+                      oldSignature +
                       "), which this updater no longer accepts; its maker has to publish a "
-                      "signed statement (" + kVersionFileName + kManifestSuffix + ").");
+                      "signed statement (" + wanted + ").");
   }
   return Report(CheckOutcome::NotTrusted,
-                "The update site publishes no signed statement (" + std::string(kVersionFileName) +
-                    kManifestSuffix + ").");
+                "The update site publishes no signed statement (" + wanted + ").");
 }
 
 }  // namespace
@@ -54,6 +68,64 @@ std::string VersionFileAddress(const std::string& updateUrl) {
   return updateUrl + "/" + name;
 }
 
+const char* OutcomeState(CheckOutcome outcome) {
+  switch (outcome) {
+    case CheckOutcome::NoConnection: return kStateNoConnection;
+    case CheckOutcome::ServerError: return kStateServerError;
+    case CheckOutcome::RecordUnreadable: return kStateRecordInvalid;
+    case CheckOutcome::NotTrusted: return kStateNotTrusted;
+    case CheckOutcome::Outdated: return kStateRecordOutdated;
+    case CheckOutcome::Expired: return kStateRecordExpired;
+    case CheckOutcome::Trusted: break;
+  }
+  return "";
+}
+
+std::string CheckOffer(const VersionRecord& record, std::span<const std::string> ownFiles) {
+  std::string why = CheckVersionNumber(record.version);
+  if (why.empty()) why = CheckVersionRecord(record);
+  if (why.empty() && !IsAcceptedAddress(SetupAddress(record)))
+    why = "The setup address in the version file is not an https address.";
+  if (why.empty()) why = CheckSetupFileNameFree(SetupFileName(record), ownFiles);
+  return why;
+}
+
+CheckReport CheckVersionBytes(std::span<const std::uint8_t> record, std::string_view text,
+                              const StatementPolicy& trust) {
+  const auto decoded = DecodeVersionRecord(record);
+  if (!decoded) {
+    return Report(CheckOutcome::RecordUnreadable,
+                  "The version file holds " + std::to_string(record.size()) + " bytes, "
+                  "fewer than the " + std::to_string(kVersionRecordSize) + " of a version record.");
+  }
+  const StatementParse parse = ParseStatement(text);
+  if (!parse.statement) return Report(CheckOutcome::NotTrusted, parse.error);
+
+  CheckReport report;
+  const StatementVerdict verdict = CheckStatementTrust(*parse.statement, trust);
+  switch (verdict.verdict) {
+    case TrustVerdict::NotSigned:
+    case TrustVerdict::Conflicting: report.outcome = CheckOutcome::NotTrusted; break;
+    case TrustVerdict::Outdated: report.outcome = CheckOutcome::Outdated; break;
+    case TrustVerdict::Expired: report.outcome = CheckOutcome::Expired; break;
+    case TrustVerdict::Trusted: report.outcome = CheckOutcome::Trusted; break;
+  }
+  report.reason = verdict.reason;
+  if (report.outcome != CheckOutcome::Trusted) return report;
+
+  // Believed; now it must speak about exactly this record.
+  if (auto why = CheckStatementCoversRecord(parse.statement->release, record, decoded->setupSize);
+      !why.empty()) {
+    report.outcome = CheckOutcome::NotTrusted;
+    report.reason = std::move(why);
+    return report;
+  }
+  report.record = *decoded;
+  report.release = parse.statement->release;
+  report.accepted = verdict.accepted;
+  return report;
+}
+
 CheckReport CheckVersion(const CheckRequest& request) {
   ConnectionOptions options = request.options;
   if (options.limits.deadlineSeconds <= 0 || options.limits.deadlineSeconds > kCheckDeadlineSeconds)
@@ -62,45 +134,17 @@ CheckReport CheckVersion(const CheckRequest& request) {
   const FetchedBytes record = FetchBytes(request.versionFileUrl, options, kVersionRecordSize);
   if (record.result.error != TransferError::None)
     return FromTransfer(record.result, "The version file");
-  const auto decoded = DecodeVersionRecord(record.bytes);
-  if (!decoded) {
-    return Report(CheckOutcome::RecordUnreadable,
-                  "The version file holds " + std::to_string(record.bytes.size()) + " bytes, "
-                  "fewer than the " + std::to_string(kVersionRecordSize) + " of a version record.");
-  }
+  if (!DecodeVersionRecord(record.bytes)) return CheckVersionBytes(record.bytes, {}, request.trust);
 
   // One byte more than allowed, to tell a statement at the limit from a longer one.
-  const std::string manifestUrl = request.versionFileUrl + kManifestSuffix;
-  const FetchedBytes fetched = FetchBytes(manifestUrl, options, kMaxManifestSize + 1);
-  if (IsMissing(fetched.result)) return NoManifest(request.versionFileUrl, options);
+  const std::string statementUrl = request.versionFileUrl + kStatementSuffix;
+  const FetchedBytes fetched = FetchBytes(statementUrl, options, kMaxStatementSize + 1);
+  if (IsMissing(fetched.result)) return NoStatement(request.versionFileUrl, options);
   if (fetched.result.error != TransferError::None)
     return FromTransfer(fetched.result, "The update's signed statement");
   const std::string_view text(reinterpret_cast<const char*>(fetched.bytes.data()),
                               fetched.bytes.size());
-  const ManifestParse parse = ParseManifest(text);
-  if (!parse.manifest) return Report(CheckOutcome::NotTrusted, parse.error);
-
-  CheckReport report;
-  report.manifest = parse.manifest->body;
-  const TrustResult trust = CheckManifestTrust(*parse.manifest, request.trust);
-  switch (trust.verdict) {
-    case TrustVerdict::NotSigned: report.outcome = CheckOutcome::NotTrusted; break;
-    case TrustVerdict::Outdated: report.outcome = CheckOutcome::Outdated; break;
-    case TrustVerdict::Expired: report.outcome = CheckOutcome::Expired; break;
-    case TrustVerdict::Trusted: report.outcome = CheckOutcome::Trusted; break;
-  }
-  report.reason = trust.reason;
-  if (report.outcome != CheckOutcome::Trusted) return report;
-
-  // Signed and fresh; now it must speak about exactly this record.
-  if (auto why = CheckManifestCoversRecord(parse.manifest->body, record.bytes, decoded->setupSize);
-      !why.empty()) {
-    report.outcome = CheckOutcome::NotTrusted;
-    report.reason = std::move(why);
-    return report;
-  }
-  report.record = *decoded;
-  return report;
+  return CheckVersionBytes(record.bytes, text, request.trust);
 }
 
 CheckJob::CheckJob(CheckRequest request) {

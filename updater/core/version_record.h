@@ -21,7 +21,8 @@ inline constexpr char kVersionFileName[] = "ZARNX_VERSION.txt";
 // one of them (compared without case). The window adds the names it actually runs with.
 inline constexpr const char* kUpdaterFileNames[] = {
     "ZarnXUpdateManager", "ZarnXUpdateManager.exe", "ZarnXUpdateManager.ini", "libZarnXEngine.so",
-    "zarnx-sign", "ZARNX_VERSION.txt", "ZARNX_VERSION.txt.manifest"};
+    "zarnx-sign", "ZARNX_VERSION.txt", "ZARNX_VERSION.txt.manifest", "ZARNX_VERSION.txt.statement",
+    "ZarnXUpdateManager.lock"};
 
 // The largest setup file the updater accepts (1 GiB). Engine setups are a small fraction of
 // this; the cap keeps a record from announcing a size that fills the disk or that a download

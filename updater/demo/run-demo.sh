@@ -3,7 +3,7 @@
 #   run-demo.sh BUILD_DIR
 # Everything lives in a fresh temporary folder: the maker's site (version record, setup file and
 # the signed statement binding them), and a copy of the updater with its settings file next to
-# it. The maker's secret key is deleted as soon as the statement is signed.
+# it. The maker's secret keys are deleted as soon as the statement is signed.
 set -euo pipefail
 
 BUILD=${1:?usage: run-demo.sh BUILD_DIR}
@@ -52,11 +52,17 @@ SETUP_URL="http://127.0.0.1:$PORT/$SETUP_NAME"
   for i in $(seq 1 4000); do echo "payload line $i ................................................"; done
 } > "$SITE/$SETUP_NAME"
 
-KEY="$WORK/maker.key"
-PUBLIC_KEY=$("$SIGN" keygen "$KEY" 2>/dev/null | sed -n 's/^PublicKey=//p')
+# The maker's root, release and freshness keys; the root endorses the other two.
+KEYS="$WORK/keys"
+mkdir -m 700 "$KEYS"
+PUBLIC_KEY=$("$SIGN" keygen "$KEYS/root.key" 2>/dev/null | sed -n 's/^PublicKey=//p')
+RELEASE_KEY=$("$SIGN" keygen "$KEYS/release.key" 2>/dev/null)
+FRESHNESS_KEY=$("$SIGN" keygen "$KEYS/freshness.key" 2>/dev/null)
+"$SIGN" keys "$KEYS/keys.txt" --root "$KEYS/root.key" --release "$RELEASE_KEY" --freshness "$FRESHNESS_KEY" >/dev/null
 "$SIGN" record "$SITE/ZARNX_VERSION.txt" 1.5 "$SETUP_URL" "$SITE/$SETUP_NAME"
-"$SIGN" manifest "$SITE/ZARNX_VERSION.txt" "$SITE/$SETUP_NAME" --key "$KEY" >/dev/null
-rm -f "$KEY"
+"$SIGN" release "$SITE/ZARNX_VERSION.txt" "$SITE/$SETUP_NAME" --keys "$KEYS/keys.txt" \
+  --key "$KEYS/release.key" --freshness-key "$KEYS/freshness.key" >/dev/null
+rm -rf "$KEYS"
 
 cp "$UPDATER" "$APP/"
 cat > "$APP/ZarnXUpdateManager.ini" <<INI
@@ -69,5 +75,6 @@ INI
 echo "update site:  http://127.0.0.1:$PORT/  (folder $SITE)"
 echo "updater:      $APP/ZarnXUpdateManager  (installed engine 1.0, offered 1.5)"
 echo "Click \"Check New Versions\", accept the offer, then EXIT: the downloaded file opens."
-"$APP/ZarnXUpdateManager"
+# The download lands in the demo's own cache folder, not the user's.
+XDG_CACHE_HOME="$WORK/cache" "$APP/ZarnXUpdateManager"
 echo "demo files kept in $WORK"

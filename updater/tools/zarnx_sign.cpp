@@ -1,28 +1,19 @@
-// zarnx-sign: what a maker needs to publish an engine update the updater will accept.
+// zarnx-sign: what a maker needs to publish an engine update the updater will accept (see the
+// updater's README for a walk through; `zarnx-sign` alone prints every command).
 //
-//   zarnx-sign keygen SECRET_KEY_FILE
-//       creates a key pair; the secret key goes to a new file readable only by its owner, the
-//       public key is printed as the "PublicKey=" line for the updater's settings file
-//   zarnx-sign pubkey SECRET_KEY_FILE
-//       prints the "PublicKey=" line of an existing secret key file
-//   zarnx-sign record OUT_FILE VERSION SETUP_URL SETUP_FILE
-//       writes the 264-byte version record for SETUP_FILE (its size is taken from the file)
-//   zarnx-sign manifest RECORD_FILE SETUP_FILE --key SECRET_KEY_FILE [--key ...]
-//                       [--endorsement FILE ...] [--serial N]
-//                       [--expires-in DAYS | --expires YYYY-MM-DDTHH:MM:SSZ]
-//       writes RECORD_FILE.manifest, the signed statement binding the record to the setup file;
-//       the serial defaults to the current time in seconds (so it grows by itself), the expiry
-//       to 14 days from now
-//   zarnx-sign endorse OLD_SECRET_KEY_FILE NEW_PUBLIC_KEY OUT_FILE
-//       writes the old key's endorsement of a new key, for `manifest --endorsement`
-//   zarnx-sign verify PUBLIC_KEY[,PUBLIC_KEY...] RECORD_FILE [SETUP_FILE]
-//       checks RECORD_FILE.manifest as the updater would; PUBLIC_KEY may be given as the
-//       "PublicKey=..." line keygen printed
+//   keygen, pubkey       a key pair; the secret half in a file for its owner only
+//   record               the 264-byte version record for a setup file
+//   keys                 the root's keys section: which keys sign releases and freshness
+//   root                 new root keys, signed by the old and the new
+//   release, refresh     the signed statement ZARNX_VERSION.txt.statement
+//   verify               the updater's own verdict on the files
+//   manifest, endorse    the statement of the earlier kind, for updaters of that kind
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,135 +31,16 @@
 #include "core/http_transfer.h"
 #include "core/manifest.h"
 #include "core/signature.h"
+#include "core/statement.h"
 #include "core/trust.h"
 #include "core/version_record.h"
+#include "tools/sign_common.h"
+#include "tools/sign_statement.h"
 
 namespace {
 
 using namespace zarnx;
-
-constexpr long kDefaultExpiryDays = 14;
-
-int Usage() {
-  std::cerr << "usage:\n"
-               "  zarnx-sign keygen SECRET_KEY_FILE\n"
-               "  zarnx-sign pubkey SECRET_KEY_FILE\n"
-               "  zarnx-sign record OUT_FILE VERSION SETUP_URL SETUP_FILE\n"
-               "  zarnx-sign manifest RECORD_FILE SETUP_FILE --key SECRET_KEY_FILE [--key ...]\n"
-               "                      [--endorsement FILE ...] [--serial N]\n"
-               "                      [--expires-in DAYS | --expires YYYY-MM-DDTHH:MM:SSZ]\n"
-               "  zarnx-sign endorse OLD_SECRET_KEY_FILE NEW_PUBLIC_KEY OUT_FILE\n"
-               "  zarnx-sign verify PUBLIC_KEY[,PUBLIC_KEY...] RECORD_FILE [SETUP_FILE]\n";
-  return 2;
-}
-
-int Fail(const std::string& message) {
-  std::cerr << "zarnx-sign: " << message << "\n";
-  return 1;
-}
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Writes a published file as a whole: a web server serving the folder meanwhile sees the old
-// file or the new one, never half of one.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path temporary = path.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
-}
-
-// SHA-256 of a whole file in fixed pieces, so files of any size need constant memory.
-std::optional<DigestValue> DigestFile(const std::filesystem::path& path, std::int64_t& size) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  Digest digest;
-  std::vector<char> buffer(1 << 20);
-  size = 0;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    digest.Update({reinterpret_cast<const std::uint8_t*>(buffer.data()), got});
-    size += static_cast<std::int64_t>(got);
-  }
-  if (!in.eof()) return std::nullopt;
-  return digest.Finish();
-}
-
-std::optional<std::string> ReadText(const std::filesystem::path& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  std::istreambuf_iterator<char> it(in), end;
-  for (; it != end && text.size() <= limit; ++it) text.push_back(*it);
-  if (text.size() > limit) return std::nullopt;
-  return text;
-}
-
-// The secret key file: exactly 64 bytes, and, like an ssh key, refused when others may read it.
-std::optional<SecretKey> ReadSecretKey(const char* file) {
-  const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(std::string("cannot open ") + file + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  struct stat info {};
-  SecretKey key{};
-  std::uint8_t extra = 0;
-  const bool statted = ::fstat(fd, &info) == 0;
-  const bool read = statted && ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
-                    ::read(fd, &extra, 1) == 0;
-  ::close(fd);
-  if (statted && (info.st_mode & 077) != 0) {
-    Wipe(key);
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
-    Fail(std::string("the secret key file ") + file + " may be read by others (mode " + mode +
-         "); it must be readable by its owner only: chmod 600 " + file);
-    return std::nullopt;
-  }
-  if (!read) {
-    Wipe(key);
-    Fail(std::string("not a secret key file: ") + file);
-    return std::nullopt;
-  }
-  return key;
-}
-
-// Keys as the tool prints them ("PublicKey=..."), bare, or several separated by commas.
-std::optional<std::vector<PublicKey>> ParseKeyList(std::string text) {
-  if (text.rfind("PublicKey=", 0) == 0) text.erase(0, 10);
-  std::vector<PublicKey> keys;
-  for (std::size_t at = 0; at <= text.size();) {
-    const auto comma = std::min(text.find(',', at), text.size());
-    const auto key = ParsePublicKey(std::string_view(text).substr(at, comma - at));
-    if (!key) return std::nullopt;
-    keys.push_back(*key);
-    at = comma + 1;
-  }
-  return keys;
-}
+using namespace zarnx::sign;
 
 int KeyGen(const char* secretFile) {
   KeyPair pair = GenerateKeyPair();
@@ -228,8 +100,13 @@ int MakeManifest(int argc, char** argv) {
   std::vector<std::string> keyFiles, endorsementFiles;
   std::optional<std::uint64_t> serial;
   std::optional<std::int64_t> expires;
+  bool insist = false;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--insist") {
+      insist = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     if (option == "--key") {
@@ -259,9 +136,25 @@ int MakeManifest(int argc, char** argv) {
   if (keyFiles.empty()) return Fail("manifest needs at least one --key SECRET_KEY_FILE");
 
   Manifest manifest;
-  manifest.body.serial = serial.value_or(static_cast<std::uint64_t>(Now()));
   manifest.body.expires = expires.value_or(Now() + kDefaultExpiryDays * 86400);
   if (manifest.body.expires <= Now()) return Fail("the expiry time has already passed");
+  if (manifest.body.expires > Now() + kDefaultMaxExpiryDays * 86400 && !insist)
+    return Fail("an expiry more than " + std::to_string(kDefaultMaxExpiryDays) +
+                " days ahead lets a replay reach back that far; add --insist if you mean it");
+
+  // The serial only grows: the published one (this file's) is the floor, never overwritten by
+  // a lower one.
+  const std::filesystem::path out = recordFile.string() + kManifestSuffix;
+  std::uint64_t published = 0;
+  if (auto text = ReadText(out, kMaxManifestSize)) {
+    const ManifestParse parse = ParseManifest(*text);
+    if (!parse.manifest) return Fail("the published " + out.string() + ": " + parse.error);
+    published = parse.manifest->body.serial;
+  }
+  manifest.body.serial = serial.value_or(std::max<std::uint64_t>(published + 1, Now()));
+  if (manifest.body.serial <= published)
+    return Fail(out.string() + " has serial " + std::to_string(published) +
+                "; a new statement needs a higher one");
 
   const auto record = ReadText(recordFile, kVersionRecordSize);
   if (!record || record->size() != kVersionRecordSize)
@@ -290,12 +183,11 @@ int MakeManifest(int argc, char** argv) {
     manifest.endorsements.push_back(*endorsement);
   }
   for (const auto& file : keyFiles) {
-    auto key = ReadSecretKey(file.c_str());
+    auto key = ReadSecretKey(file);
     if (!key) return 1;
     manifest.signatures.push_back(SignManifestBody(manifest.body, *key));
     Wipe(*key);
   }
-  const std::filesystem::path out = recordFile.string() + kManifestSuffix;
   if (!WriteFileAtomically(out, FormatManifest(manifest))) return Fail("cannot write " + out.string());
   std::cout << out.string() << ": serial " << manifest.body.serial << ", expires "
             << FormatUtc(manifest.body.expires) << "\n";
@@ -313,47 +205,58 @@ int MakeEndorsement(const char* oldKeyFile, const char* newKeyText, const char* 
   return 0;
 }
 
-int Verify(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return Usage();
-  const auto keys = ParseKeyList(argv[0]);
-  if (!keys) return Fail(std::string("not a public key: ") + argv[0]);
-  const std::filesystem::path recordFile = argv[1];
-  const std::filesystem::path manifestFile = recordFile.string() + kManifestSuffix;
-  const auto record = ReadText(recordFile, kVersionRecordSize);
-  const auto text = ReadText(manifestFile, kMaxManifestSize);
-  if (!record || record->size() != kVersionRecordSize)
-    return Fail("not a 264-byte version record: " + recordFile.string());
-  if (!text) return Fail("cannot read " + manifestFile.string());
-  const ManifestParse parse = ParseManifest(*text);
-  if (!parse.manifest) return Fail(manifestFile.string() + ": " + parse.error);
+}  // namespace
 
-  const TrustResult trust = CheckManifestTrust(*parse.manifest, {*keys, 0, Now()});
-  const std::string covers = CheckManifestCoversRecord(
-      parse.manifest->body,
-      {reinterpret_cast<const std::uint8_t*>(record->data()), record->size()},
-      DecodeVersionRecord({reinterpret_cast<const std::uint8_t*>(record->data()), record->size()})
-          ->setupSize);
-  std::string setupVerdict;
-  if (argc == 3) {
-    std::int64_t size = 0;
-    const auto digest = DigestFile(argv[2], size);
-    if (!digest) setupVerdict = std::string("cannot read ") + argv[2];
-    else if (size != parse.manifest->body.setupSize || *digest != parse.manifest->body.setupDigest)
-      setupVerdict = std::string(argv[2]) + " is not the setup file the statement signs";
+namespace zarnx::sign {
+
+int RefreshLegacyManifest(const std::string& recordFile, const SecretKey& freshnessKey,
+                          const Options& options) {
+  const std::filesystem::path file = recordFile + kManifestSuffix;
+  const auto text = ReadText(file, kMaxManifestSize);
+  if (!text) return 0;  // no updaters of the earlier kind are served
+  ManifestParse parse = ParseManifest(*text);
+  if (!parse.manifest) return Fail(file.string() + ": " + parse.error);
+  Manifest& manifest = *parse.manifest;
+  // Same serial and body: only its expiry moves, as with the statement.
+  std::string error;
+  const auto statementText = ReadText(recordFile + kStatementSuffix, kMaxStatementSize);
+  const auto statement = statementText ? ParseStatement(*statementText).statement : std::nullopt;
+  if (!statement) return Fail("cannot read " + recordFile + kStatementSuffix);
+  manifest.body.expires = statement->freshness.expires;
+  const PublicKey freshness = PublicKeyOf(freshnessKey);
+  for (const std::string& endorsementFile : options.All("--legacy-endorsement")) {
+    auto line = ReadText(endorsementFile, 4096);
+    if (line && !line->empty() && line->back() == '\n') line->pop_back();
+    const auto endorsement = line ? ParseEndorsementLine(*line) : std::nullopt;
+    if (!endorsement || !VerifyEndorsement(*endorsement))
+      return Fail("not a valid endorsement file: " + endorsementFile);
+    manifest.endorsements.erase(std::remove_if(manifest.endorsements.begin(), manifest.endorsements.end(),
+                                               [&](const KeyEndorsement& e) { return e.key == endorsement->key; }),
+                                manifest.endorsements.end());
+    manifest.endorsements.push_back(*endorsement);
   }
-  std::cout << manifestFile.string() << ": serial " << parse.manifest->body.serial << ", expires "
-            << FormatUtc(parse.manifest->body.expires) << "\n";
-  bool good = true;
-  for (const std::string& problem : {trust.reason, covers, setupVerdict}) {
-    if (problem.empty()) continue;
-    std::cout << "  " << problem << "\n";
-    good = false;
-  }
-  std::cout << (good ? "good: the updater accepts these files\n" : "BAD: the updater refuses these files\n");
-  return good ? 0 : 1;
+  // Updaters of the earlier kind trust the maker's first key, which is now a root key: they
+  // believe the freshness key only through a root's endorsement of it.
+  std::vector<PublicKey> roots;
+  for (const auto& line : statement->keys.signatures) roots.push_back(line.key);
+  const bool endorsed = std::any_of(manifest.endorsements.begin(), manifest.endorsements.end(),
+                                    [&](const KeyEndorsement& e) {
+                                      return e.key == freshness && VerifyEndorsement(e) &&
+                                             std::find(roots.begin(), roots.end(), e.by) != roots.end();
+                                    });
+  if (!endorsed && std::find(roots.begin(), roots.end(), freshness) == roots.end())
+    Warn(file.string() + " is refreshed with the freshness key, but it carries no root key's "
+         "endorsement of that key: updaters of the earlier kind will refuse it. Once, offline: "
+         "zarnx-sign endorse ROOT_KEY_FILE " + FormatPublicKey(freshness) +
+         " freshness.endorsement; then refresh with --legacy-endorsement freshness.endorsement");
+  manifest.signatures = {SignManifestBody(manifest.body, freshnessKey)};
+  if (!WriteFileAtomically(file, FormatManifest(manifest))) return Fail("cannot write " + file.string());
+  std::cout << file.string() << ": serial " << manifest.body.serial << ", expires "
+            << FormatUtc(manifest.body.expires) << " (for updaters of the earlier kind)\n";
+  return 0;
 }
 
-}  // namespace
+}  // namespace zarnx::sign
 
 int main(int argc, char** argv) {
   if (!InitCrypto()) return Fail("libsodium cannot start");
@@ -364,6 +267,10 @@ int main(int argc, char** argv) {
   if (command == "record" && argc == 6) return MakeRecord(argv[2], argv[3], argv[4], argv[5]);
   if (command == "manifest") return MakeManifest(argc - 2, argv + 2);
   if (command == "endorse" && argc == 5) return MakeEndorsement(argv[2], argv[3], argv[4]);
-  if (command == "verify") return Verify(argc - 2, argv + 2);
+  if (command == "keys") return MakeKeys(argc, argv);
+  if (command == "root") return RotateRoot(argc, argv);
+  if (command == "release") return MakeRelease(argc, argv);
+  if (command == "refresh") return Refresh(argc, argv);
+  if (command == "verify") return Verify(argc, argv);
   return Usage();
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "core/display_text.h"
+#include "core/download_folder.h"
 #include "core/http_transfer.h"
 #include "core/system_shell.h"
 
@@ -23,14 +24,14 @@ namespace zarnx {
 namespace {
 
 // Window states, as the user reads them.
-const QString kNoConnection = QStringLiteral("NO INTERNET CONNECTION FOUND");
+const QString kNoConnection = QString::fromLatin1(kStateNoConnection);
 const QString kNoUpdate = QStringLiteral("NO UPDATE AVAILABLE");
 const QString kChecking = QStringLiteral("CHECKING...");
-const QString kServerError = QStringLiteral("UPDATE SERVER ERROR");
-const QString kNotTrusted = QStringLiteral("UPDATE NOT TRUSTED");
-const QString kRecordInvalid = QStringLiteral("UPDATE RECORD INVALID");
-const QString kRecordExpired = QStringLiteral("UPDATE RECORD EXPIRED");
-const QString kRecordOutdated = QStringLiteral("UPDATE RECORD OUTDATED");
+const QString kServerError = QString::fromLatin1(kStateServerError);
+const QString kNotTrusted = QString::fromLatin1(kStateNotTrusted);
+const QString kRecordInvalid = QString::fromLatin1(kStateRecordInvalid);
+const QString kRecordExpired = QString::fromLatin1(kStateRecordExpired);
+const QString kRecordOutdated = QString::fromLatin1(kStateRecordOutdated);
 const QString kNotConfigured = QStringLiteral("UPDATER NOT CONFIGURED");
 const QString kDownloading = QStringLiteral("DOWNLOADING...");
 const QString kCancelled = QStringLiteral("DOWNLOADING CANCEL..");
@@ -111,6 +112,15 @@ Form1::Form1(UpdaterSettings settings, UpdaterPlaces places, Hooks hooks, QWidge
   getZarnInfo();
   SetVis(false);
   Text2->hide();
+  if (!EngineObject.Version()) {
+    engineNote_ = QStringLiteral("No installed ZarnX engine was found") +
+                  (settings_.engineComponent.empty()
+                       ? QStringLiteral(" (the settings name no EngineComponent).")
+                       : QStringLiteral(" (") +
+                             QString::fromStdString(settings_.engineComponent.string()) +
+                             QStringLiteral(" cannot be loaded or read)."));
+    ShowReason(engineNote_ + QStringLiteral(" A check offers the current release as a new install."));
+  }
   Command2->setEnabled(false);
   Command3->hide();
 }
@@ -253,8 +263,9 @@ void Form1::Command1_Click() {
   Command1->setEnabled(false);
   CheckRequest request;
   request.versionFileUrl = VersionFileAddress(settings_.updateUrl);
-  request.trust.keys = settings_.publicKeys;
-  request.trust.highestSerial = settings_.highestSerial;
+  request.trust.roots = settings_.publicKeys;
+  request.trust.rootThreshold = settings_.rootThreshold;
+  request.trust.state = settings_.state;
   request.trust.now = SecondsNow();
   request.options.limits = settings_.limits;
   request.options.extraCaFile = settings_.extraCaFile;
@@ -313,13 +324,11 @@ void Form1::OnCheckFinished(const CheckReport& report) {
 
   // Remember the newest statement believed, so that older ones are refused from now on. An
   // unwritable settings file only weakens that protection; the check itself stands.
-  if (report.manifest.serial > settings_.highestSerial) {
-    settings_.highestSerial = report.manifest.serial;
-    SaveHighestSerial(places_.settingsFile, report.manifest.serial);
-  }
+  settings_.state = report.accepted;
+  SaveTrustState(places_.settingsFile, report.accepted);
 
   record_ = report.record;
-  manifest_ = report.manifest;
+  release_ = report.release;
   Label3->setText(VersionText(record_.version));
   const float installed = EngineObject.Version().value_or(0.0f);
   std::string why = CheckVersionNumber(record_.version);
@@ -327,17 +336,16 @@ void Form1::OnCheckFinished(const CheckReport& report) {
     EndCheck(kNoUpdate);
     return;
   }
-  if (why.empty()) why = CheckVersionRecord(record_);
-  if (why.empty() && !IsAcceptedAddress(SetupAddress(record_)))
-    why = "The setup address in the version file is not an https address.";
-  const std::vector<std::string> ownFiles = OwnFileNames();
-  if (why.empty()) why = CheckSetupFileNameFree(SetupFileName(record_), ownFiles);
+  if (why.empty()) why = CheckOffer(record_, OwnFileNames());
   if (!why.empty()) {
     EndCheck(kRecordInvalid, Sentence(why) + kNoOffer + kNothingRuns);
     return;
   }
   SetupPath = places_.downloadFolder / SetupFileName(record_);
   Label13->clear();
+  if (!engineNote_.isEmpty())
+    ShowReason(engineNote_ + QStringLiteral(" Version ") + VersionText(record_.version) +
+               QStringLiteral(" is offered as a new install."));
   Label5->setText(SizeText(record_.setupSize));
   SetVis(true);
   if (hooks_.confirmUpdate(QString::fromLatin1(kWindowCaption), UpdatePrompt(record_.version)))
@@ -352,11 +360,9 @@ void Form1::Download() {
   downloaded_ = false;
   verified_.reset();
   ResetProgress();
-  if (!PrepareDownloadFolder(places_.downloadFolder)) {
+  if (auto why = PreparePrivateFolder(places_.downloadFolder); !why.empty()) {
     Label11->setText(kFailed);
-    ShowReason(QStringLiteral("The download folder ") +
-               QString::fromStdString(places_.downloadFolder.string()) +
-               QStringLiteral(" cannot be created.") + kNothingRuns);
+    ShowReason(Sentence(why) + kNothingRuns);
     Command3->show();
     hooks_.settled();
     return;
@@ -367,7 +373,7 @@ void Form1::Download() {
   request.size = record_.setupSize;
   request.folder = places_.downloadFolder;
   request.fileName = SetupFileName(record_);
-  request.digest = manifest_.setupDigest;
+  request.digest = release_.setupDigest;
   request.options.limits = settings_.limits;
   request.options.extraCaFile = settings_.extraCaFile;
 

@@ -9,9 +9,10 @@
 // the window answers clicks throughout.
 //
 // Behaviour chosen where more than one answer would be reasonable:
-// - Engine absent at a check (not creatable at start, or its version read fails): the installed
-//   version counts as 0, so the newest engine is offered; someone without a working engine is
-//   exactly who needs the setup. The version label stays empty, as at start.
+// - Engine absent (not creatable at start, or its version read fails): the installed version
+//   counts as 0, so the current release is offered; someone without a working engine is exactly
+//   who needs the setup. The version label stays empty, and Text2 says from the start "No
+//   installed ZarnX engine was found (...)", and with the offer that it is a new install.
 // - A second check while a check or a download runs: "Check New Versions" is disabled until the
 //   running work ends, so a second record can never replace the file being written.
 // - Closing while a check or download runs: the work is cancelled at once, its partial file is
@@ -110,12 +111,13 @@ class Form1 : public QWidget {
 
   EngineComponent EngineObject;
   VersionRecord record_;
-  ManifestBody manifest_;
+  ReleaseSection release_;
   std::filesystem::path SetupPath;
   std::shared_ptr<VerifiedFile> verified_;
   bool downloaded_ = false;
   bool startedSetup_ = false;
   bool text2ShowsReason_ = false;
+  QString engineNote_;  // why no installed version is shown; empty when the engine answered
 
   std::unique_ptr<CheckJob> check_;
   std::unique_ptr<DownloadJob> download_;

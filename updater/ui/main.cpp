@@ -4,13 +4,22 @@
 // update, and closes the window when the check or the download has ended, which starts a
 // verified setup file exactly as EXIT would. The final state goes to standard output; the exit
 // status is 0 when a setup was started or there was no update, 1 otherwise.
+//
+// One updater per user at a time: a lock in the download folder (QLockFile, freed when its
+// holder dies). A second one says that one is already running and ends (status 3), so two never
+// download or start the setup side by side. Holding the lock, the updater removes the partial
+// files a killed download left behind.
 #include <cstdio>
+#include <memory>
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
+#include "core/download_folder.h"
 #include "core/settings_files.h"
 #include "ui/form1.h"
 
@@ -21,6 +30,24 @@ int main(int argc, char* argv[]) {
   const QFileInfo program(QCoreApplication::applicationFilePath());
   const zarnx::UpdaterPlaces places = zarnx::LocateUpdaterPlaces(
       program.absolutePath().toStdString(), program.completeBaseName().toStdString());
+
+  // Without a private folder there is no lock, but no download either: the window says why.
+  std::unique_ptr<QLockFile> lock;
+  if (zarnx::PreparePrivateFolder(places.downloadFolder).empty()) {
+    lock = std::make_unique<QLockFile>(QString::fromStdString(
+        (places.downloadFolder / (program.completeBaseName().toStdString() + ".lock")).string()));
+    lock->setStaleLockTime(0);  // stale only when its holder is gone, however long it runs
+    if (!lock->tryLock(0)) {
+      const QString text = QStringLiteral("ZarnX Updater is already running; this one closes.");
+      if (unattended) {
+        std::printf("UPDATER ALREADY RUNNING: %s\n", text.toLocal8Bit().constData());
+      } else {
+        QMessageBox::information(nullptr, QString::fromLatin1(zarnx::kWindowCaption), text);
+      }
+      return 3;
+    }
+    zarnx::RemoveStalePartFiles(places.downloadFolder);
+  }
 
   zarnx::Form1::Hooks hooks;
   zarnx::Form1* window = nullptr;
