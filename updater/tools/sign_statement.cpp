@@ -87,7 +87,11 @@ int SignFreshnessAndWrite(Statement& statement, const SecretKey& freshnessKey, l
   statement.freshness.signedAt = Now();
   statement.freshness.expires = Now() + days * 86400;
   statement.freshness.signatures = {SignMessage(FreshnessMessage(statement), freshnessKey)};
-  if (!WriteFileAtomically(out, FormatStatement(statement))) return Fail("cannot write " + out);
+  const std::string text = FormatStatement(statement);
+  if (text.size() > kMaxStatementSize)
+    return Fail("the statement would hold " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxStatementSize) + " updaters read (fewer keys or root sets)");
+  if (!WriteFileAtomically(out, text)) return Fail("cannot write " + out);
   std::cout << out << ": keys serial " << statement.keys.serial << ", release serial "
             << statement.release.serial << ", signed " << FormatUtc(statement.freshness.signedAt)
             << ", expires " << FormatUtc(statement.freshness.expires) << "\n";
