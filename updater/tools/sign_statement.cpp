@@ -87,7 +87,11 @@ int SignFreshnessAndWrite(Statement& statement, const SecretKey& freshnessKey, l
   statement.freshness.signedAt = Now();
   statement.freshness.expires = Now() + days * 86400;
   statement.freshness.signatures = {SignMessage(FreshnessMessage(statement), freshnessKey)};
-  if (!WriteFileAtomically(out, FormatStatement(statement))) return Fail("cannot write " + out);
+  const std::string text = FormatStatement(statement);
+  if (text.size() > kMaxStatementSize)
+    return Fail("the statement would hold " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxStatementSize) + " updaters read (fewer keys or root sets)");
+  if (!WriteFileAtomically(out, text)) return Fail("cannot write " + out);
   std::cout << out << ": keys serial " << statement.keys.serial << ", release serial "
             << statement.release.serial << ", signed " << FormatUtc(statement.freshness.signedAt)
             << ", expires " << FormatUtc(statement.freshness.expires) << "\n";
@@ -221,7 +225,12 @@ int RotateRoot(int argc, char** argv) {
   for (const auto& key : newKeys)
     if (std::find(root.keys.begin(), root.keys.end(), PublicKeyOf(key)) == root.keys.end())
       root.keys.push_back(PublicKeyOf(key));
-  const long threshold = options->One("--threshold") ? std::atol(options->One("--threshold")->c_str()) : 1;
+  long threshold = 1;
+  if (auto text = options->One("--threshold")) {
+    char* end = nullptr;
+    threshold = std::strtol(text->c_str(), &end, 10);
+    if (end == text->c_str() || *end != '\0') threshold = 0;  // refused below
+  }
   if (oldCounted < needed || oldCounted != oldKeys.size()) {
     wipeAll();
     return Fail("--old must give " + std::to_string(needed) + " of the root keys that signed " + keysFile +
@@ -231,6 +240,10 @@ int RotateRoot(int argc, char** argv) {
     wipeAll();
     return Fail("the new root set needs 1 to " + std::to_string(kMaxRootKeys) +
                 " keys and a --threshold from 1 to their number");
+  }
+  if (keys->serial >= kMaxSerial) {
+    wipeAll();
+    return Fail("the keys serial is at its maximum");
   }
   root.threshold = static_cast<int>(threshold);
   for (const auto& key : oldKeys) root.signatures.push_back(SignMessage(RootMessage(root), key));
@@ -242,7 +255,6 @@ int RotateRoot(int argc, char** argv) {
   keys->signatures.clear();
   for (const auto& key : newKeys) keys->signatures.push_back(SignMessage(KeysMessage(*keys), key));
   wipeAll();
-  if (keys->serial > kMaxSerial) return Fail("the keys serial is at its maximum");
   if (!WriteFileAtomically(keysFile, FormatKeysSection(*keys))) return Fail("cannot write " + keysFile);
   std::cout << keysFile << ": root serial " << root.serial << " (" << root.keys.size()
             << " keys, threshold " << root.threshold << "), keys serial " << keys->serial

@@ -235,10 +235,13 @@ int RefreshLegacyManifest(const std::string& recordFile, const SecretKey& freshn
                                 manifest.endorsements.end());
     manifest.endorsements.push_back(*endorsement);
   }
-  // Updaters of the earlier kind trust the maker's first key, which is now a root key: they
-  // believe the freshness key only through a root's endorsement of it.
+  // Updaters of the earlier kind trust the maker's first key, which is now a root key (or was,
+  // before the root keys were replaced: the first root section's signers): they believe the
+  // freshness key only through a root's endorsement of it.
   std::vector<PublicKey> roots;
   for (const auto& line : statement->keys.signatures) roots.push_back(line.key);
+  for (const RootSection& root : statement->keys.roots)
+    for (const auto& line : root.signatures) roots.push_back(line.key);
   const bool endorsed = std::any_of(manifest.endorsements.begin(), manifest.endorsements.end(),
                                     [&](const KeyEndorsement& e) {
                                       return e.key == freshness && VerifyEndorsement(e) &&
