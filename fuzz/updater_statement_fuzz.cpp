@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zarnx::FormatStatement(*parse.statement) != text) __builtin_trap();
     zarnx::StatementPolicy policy;
     policy.roots = {zarnx::PublicKey{}};  // a fixed key: nothing fuzzed can be signed by it
-    policy.state = {3, 7, std::nullopt, 1'900'000'000};
+    policy.state.keysSerial = 3;
+    policy.state.releaseSerial = 7;
+    policy.state.signedAt = 1'900'000'000;
     policy.now = 2'000'000'000;
     if (zarnx::CheckStatementTrust(*parse.statement, policy).verdict == zarnx::TrustVerdict::Trusted)
       __builtin_trap();
