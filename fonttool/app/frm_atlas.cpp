@@ -235,8 +235,8 @@ void frmAtlas::Rebuild() {
     return;
   }
   QString status = atlas::AtlasSummary(build_.atlas);
-  if (!build_.atlas.missing.empty())
-    status += QStringLiteral("; %1 characters are not in the font").arg(build_.atlas.missing.size());
+  if (const std::size_t lacking = atlas::AssignedOnly(build_.atlas.missing).size())
+    status += QStringLiteral("; %1 characters are not in the font").arg(lacking);
   lblStatus->setText(status + u'.');
   ShowPage(cboPage->currentIndex());
 }
@@ -292,7 +292,9 @@ void frmAtlas::cmdSave_Click() {
       ShowMessage(this, QMessageBox::Question, QStringLiteral("'") + path + QStringLiteral("' already exists.  OK to overwrite?"),
                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
-  if (const auto error = atlas::SaveAtlas(build_.atlas, build_.settings, {path})) {
+  atlas::AtlasOutputs outputs;
+  outputs.descriptors = QStringList{path};
+  if (const auto error = atlas::SaveAtlas(build_.atlas, build_.settings, outputs)) {
     ShowMessage(this, QMessageBox::Critical,
                 QStringLiteral("Error #") + QString::number(error->number) + QStringLiteral("\n\n") + error->description);
     return;

@@ -8,19 +8,30 @@
 
 namespace runefold::atlas {
 
-std::optional<FontFile> ResolveFamily(const QString& wanted, bool bold, bool italic, QString& error) {
+std::optional<FontFile> ResolveFamily(const QString& wanted, bool bold, bool italic, QString& error,
+                                      QString* note) {
   const QStringList families = InstalledFontFamilies();
-  const int found = FindItemStartingWith(families, wanted);
-  if (found < 0) {
-    error = QStringLiteral("Font \"%1\" is not installed.").arg(wanted);
+  const FamilyChoice choice = PickFamily(families, wanted);
+  if (choice.index < 0) {
+    error = QStringLiteral("No font is installed.");
     return std::nullopt;
   }
+  const int found = choice.index;
   // Qt marks a family that several foundries provide as "Family [Foundry]".
   QString family = families[found];
   if (const qsizetype bracket = family.indexOf(QStringLiteral(" [")); bracket > 0) family.truncate(bracket);
   std::optional<FontFile> file = FindFontFile(family.toStdString(), bold, italic);
   if (!file) error = QStringLiteral("No font file found for \"%1\".").arg(family);
+  if (file && choice.substituted && note)
+    *note = QStringLiteral("Font \"%1\" is not installed; using %2.").arg(wanted, family);
   return file;
+}
+
+std::vector<char32_t> AssignedOnly(const std::vector<char32_t>& missing) {
+  std::vector<char32_t> assigned;
+  for (char32_t code : missing)
+    if (QChar::category(code) != QChar::Other_NotAssigned) assigned.push_back(code);
+  return assigned;
 }
 
 bool GatherCharacters(const QString& ranges, const QString& text, std::vector<char32_t>& out, QString& error) {

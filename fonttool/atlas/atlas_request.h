@@ -1,7 +1,7 @@
 #pragma once
 // What the window and the command line share when they ask for an atlas: finding the font
-// file of a family name (matched like the font lists: the first installed family that begins
-// with the name, without regard to case) and gathering the characters.
+// file of a family name (chosen as the sheet's command line chooses, PickFamily in
+// font_families.h) and gathering the characters.
 #include "font_atlas.h"
 #include "font_locator.h"
 
@@ -15,8 +15,14 @@ class clsINIFile;
 
 namespace runefold::atlas {
 
-// The file of `wanted` in the given style; nothing, and a message, when no family matches.
-std::optional<FontFile> ResolveFamily(const QString& wanted, bool bold, bool italic, QString& error);
+// The file of `wanted` in the given style; nothing, and a message, when no font can be found.
+// When another family stands in for a name that is not installed, `note` says which.
+std::optional<FontFile> ResolveFamily(const QString& wanted, bool bold, bool italic, QString& error,
+                                      QString* note = nullptr);
+
+// The characters of `missing` that Unicode assigns (a block's unassigned code points are no
+// character a font could lack).
+std::vector<char32_t> AssignedOnly(const std::vector<char32_t>& missing);
 
 // The code points of a range list plus the characters of `text`; false and a message on a bad
 // range list.

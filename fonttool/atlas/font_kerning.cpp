@@ -82,9 +82,17 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
   for (std::size_t f = 0; f < featureCount; ++f) kernFeature[f] = features.U32(2 + f * 6) == Tag("kern");
 
   std::vector<bool> used(featureCount, false);
-  std::set<const void*> seen;  // language systems already read
+  // Language systems already read, by their offset in the table. Every visit is charged before
+  // this check: a table whose records all name one script and one language system would
+  // otherwise be walked scripts x languages times for free.
+  std::vector<bool> seen(gpos.size(), false);
+  const auto* base = static_cast<const std::uint8_t*>(gpos.Data());
   auto useLangSys = [&](const SfntReader& langSys) {
-    if (!seen.insert(langSys.Data()).second || !budget.Spend(langSys.U16(4) + 1)) return;
+    if (!budget.Spend(1) || langSys.size() == 0) return;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(langSys.Data()) - base);
+    if (seen[at]) return;
+    seen[at] = true;
+    if (!budget.Spend(langSys.U16(4) + 1)) return;
     const std::uint16_t required = langSys.U16(2);
     if (required < featureCount) used[required] = true;
     const std::size_t n = langSys.U16(4);
@@ -94,11 +102,11 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
     }
   };
   const std::size_t scriptCount = scripts.U16(0);
-  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6); ++s) {
+  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6) && budget.left >= 0; ++s) {
     const SfntReader script = scripts.At(scripts.U16(2 + s * 6 + 4));
     if (script.U16(0)) useLangSys(script.At(script.U16(0)));
     const std::size_t langCount = script.U16(2);
-    for (std::size_t l = 0; l < langCount && script.Has(4 + l * 6, 6); ++l)
+    for (std::size_t l = 0; l < langCount && script.Has(4 + l * 6, 6) && budget.left >= 0; ++l)
       useLangSys(script.At(script.U16(4 + l * 6 + 4)));
   }
 

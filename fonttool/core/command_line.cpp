@@ -174,7 +174,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   for (int s = 0; s < 2; ++s) {
     FontSetSettings& set = settings.sets[static_cast<std::size_t>(s)];
     const QString wanted = parser.value(font[s]);
-    const FamilyChoice choice = ChooseFamily(families, wanted);
+    const FamilyChoice choice = PickFamily(families, wanted);
     set.face = families.value(choice.index);
     // The full character set draws set 1 only; a missing font 2 then does not matter.
     const bool used = s == 0 || settings.mode == CharSetMode::TwoFont;

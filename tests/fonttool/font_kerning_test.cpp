@@ -294,5 +294,50 @@ TEST(FontKerning, LongSubtableListsUnderEveryLookupAreCutShort) {
   EXPECT_LT(Amount(r, A, V), 0);  // the lookups read before the reader stopped still count
 }
 
+TEST(FontKerning, ScriptsAndLanguagesThatShareOneRecordAreChargedEveryVisit) {
+  // 10000 script records that all name one script table, whose 10000 language-system records
+  // all name one language system: 100 million visits of a system read once. Skipping the ones
+  // already seen without charging them held the atlas for seconds; charged, the walk stops.
+  constexpr int kScripts = 10000, kLanguages = 10000;
+  Table scripts;
+  scripts.U16(kScripts);
+  const int scriptAt = 2 + 6 * kScripts;
+  for (int s = 0; s < kScripts; ++s) scripts.Tag("latn").U16(scriptAt);
+  const int langSysAt = 4 + 6 * kLanguages;
+  scripts.U16(langSysAt).U16(kLanguages);  // the script: its default and its languages
+  for (int l = 0; l < kLanguages; ++l) scripts.Tag("ENG ").U16(langSysAt);
+  scripts.U16(0).U16(0xFFFF).U16(1).U16(0);  // the language system: feature 0
+  const std::vector<std::uint8_t> featureBytes = Flatten(*OneFeature("kern", 1));
+  const std::vector<std::uint8_t> lookupBytes = Flatten(*[] {
+    auto list = New();
+    list->U16(1).Link(Lookup(2, {PairList(A, {{V, -40}})}));
+    return list;
+  }());
+  // The script list goes last: it is larger than a 16-bit offset could skip.
+  auto gposOver = [&](const std::vector<std::uint8_t>& scriptBytes) {
+    const std::size_t listAt = 10 + featureBytes.size();
+    const std::size_t scriptsAt = listAt + lookupBytes.size();
+    Table header;
+    header.U16(1).U16(0).U16(static_cast<int>(scriptsAt)).U16(10).U16(static_cast<int>(listAt));
+    std::vector<std::uint8_t> bytes = header.bytes;
+    for (const std::vector<std::uint8_t>* part : {&featureBytes, &lookupBytes, &scriptBytes})
+      bytes.insert(bytes.end(), part->begin(), part->end());
+    return bytes;
+  };
+  const KerningResult r = ReadKerning(gposOver(scripts.bytes), {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+
+  // The same language system named a few times is read once and costs little.
+  Table few;
+  few.U16(3);
+  for (int s = 0; s < 3; ++s) few.Tag("latn").U16(2 + 6 * 3);
+  few.U16(4 + 6 * 3).U16(3);
+  for (int l = 0; l < 3; ++l) few.Tag("ENG ").U16(4 + 6 * 3);
+  few.U16(0).U16(0xFFFF).U16(1).U16(0);
+  const KerningResult fine = ReadKerning(gposOver(few.bytes), {}, {}, kAll);
+  EXPECT_TRUE(fine.complete);
+  EXPECT_EQ(Amount(fine, A, V), -40);
+}
+
 }  // namespace
 }  // namespace runefold::atlas

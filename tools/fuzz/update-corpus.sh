@@ -2,7 +2,8 @@
 # Rebuilds the kept corpus of fuzz targets: fuzz/corpus/<target> becomes the minimised merge
 # (libFuzzer -merge=1) of what it holds now, the target's seeds (tests/fuzz-seeds/<target>), what
 # fuzz runs found since (build/fuzz/corpus/<target>) and, with --real-files, the real files of the
-# target's format from the OpenArena and assimp-testmodels packages, made small first.
+# target's format from the OpenArena and assimp-testmodels packages, made small first (for the
+# kerning target: the GPOS, GDEF and kern tables of the installed fonts).
 #
 # The merge counts edges only (-use_counters=0): the kept corpus is a small set of inputs that
 # reaches every edge the runs reached. Keeping every hit-count variant as well made it five to
@@ -98,6 +99,11 @@ gather_real_files() {
       while IFS= read -r -d '' level; do
         "$PY" "$ROOT/tools/fuzz/cut_q3_level.py" "$level" "$dest" --max-bytes "$limit" >/dev/null
       done < <(find_real "$OPENARENA/maps" bsp)
+      ;;
+    kerning_fuzz)
+      # The kerning tables of every installed font (tools/packages/fuzz.txt adds families with
+      # kerning of their own: FreeFont, Libertine, Roboto, Cantarell, Carlito, Caladea, Noto).
+      "$PY" "$ROOT/tools/fuzz/font_table_seeds.py" "$limit" "$dest" /usr/share/fonts /usr/local/share/fonts
       ;;
     *) ;;  # the programs' targets start from their seeds only
   esac
