@@ -6,6 +6,7 @@
 #include "font_locator.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -28,22 +29,22 @@ std::vector<char32_t> AssignedOnly(const std::vector<char32_t>& missing);
 // range list.
 bool GatherCharacters(const QString& ranges, const QString& text, std::vector<char32_t>& out, QString& error);
 
-// Parses "N" or "A,B,..." with exactly `count` values (one value fills all) in 0..max.
-bool ParseIntList(const QString& text, int count, int max, int* out);
-
-// The atlas window's choices, kept in the settings file's section "Atlas".
+// An atlas as the window, the settings file and the command line ask for it; the initial values
+// are the defaults of all three. Each field is an option of atlas_options.h, which gives its
+// limits.
 struct AtlasRequest {
-  QString family;  // empty: the system's sans-serif family
+  QString family;    // empty: the system's sans-serif family
+  QString fontFile;  // a font file instead of a family (the command line's)
   bool bold = false;
   bool italic = false;
   int size = 32;
   QString ranges = QStringLiteral("ascii");
   QString characters;
-  int padding = 0;
-  int spacing = 1;
+  std::array<int, 4> padding{};        // up, right, down, left
+  std::array<int, 2> spacing{1, 1};    // horizontal, vertical
   int pageWidth = 1024;
   int pageHeight = 1024;
-  bool powerOfTwo = true;
+  bool powerOfTwo = false;
   int antialias = 1;  // 0 hard edges, 1 exact grey coverage, 2..8 supersampled at that factor
   bool lightHinting = false;
   bool distanceField = false;
@@ -55,12 +56,16 @@ struct AtlasBuild {
   AtlasSettings settings;
   FontAtlas atlas;
   QString error;  // empty when the atlas was built
+  QString note;   // says which family stands in for one that is not installed
 };
 
+// The one road from a request to an atlas: values beyond the options' limits are taken to the
+// nearest limit, the characters gathered, the font found, the atlas built.
 AtlasBuild BuildRequestedAtlas(const AtlasRequest& request);
 
 inline const QString kAtlasSection = QStringLiteral("Atlas");
-// Values outside their ranges read as the defaults' nearest valid values.
+// Values beyond their limits read as the nearest limit; values that cannot be read as the
+// default.
 AtlasRequest ReadAtlasRequest(clsINIFile& ini);
 void WriteAtlasRequest(clsINIFile& ini, const AtlasRequest& request);
 
