@@ -102,7 +102,7 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
     }
   };
   const std::size_t scriptCount = scripts.U16(0);
-  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6) && budget.left >= 0; ++s) {
+  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6) && budget.Spend(1); ++s) {
     const SfntReader script = scripts.At(scripts.U16(2 + s * 6 + 4));
     if (script.U16(0)) useLangSys(script.At(script.U16(0)));
     const std::size_t langCount = script.U16(2);

@@ -109,7 +109,8 @@ gather_real_files() {
   esac
 }
 
-if [ "$real_files" -eq 1 ]; then
+# The OpenArena files are unzipped only for the targets that read them.
+if [ "$real_files" -eq 1 ] && printf '%s\n' "${targets[@]}" | grep -qE '^(obj|md3|tga|q3bsp)_fuzz$'; then
   bash "$ROOT/tools/extract-openarena.sh" "$OPENARENA" >/dev/null
 fi
 
