@@ -211,7 +211,8 @@ atlas::AtlasRequest frmAtlas::CurrentRequest() const {
 void frmAtlas::ApplyRequest(const atlas::AtlasRequest& r) {
   applying_ = true;
   const QString family = r.family.isEmpty() ? QString::fromStdString(atlas::DefaultSansFamily()) : r.family;
-  const int found = FindItemStartingWith(InstalledFontFamilies(), family);
+  // The same choice as the command line's, so a family kept by either lands on the same face.
+  const int found = PickFamily(InstalledFontFamilies(), family).index;
   if (found >= 0) cboFont->setCurrentIndex(found);
   chkBold->setChecked(r.bold);
   chkItalic->setChecked(r.italic);
