@@ -125,7 +125,7 @@ const AtlasOption kOptions[] = {
      },
      .format = [](const AtlasRequest& r) { return QString::number(r.antialias); }},
     {.name = "supersample", .key = nullptr, .valueName = "n",
-     .help = "Supersampled antialiasing: samples per pixel side (1: exact coverage)", .min = 1, .max = 8,
+     .help = "Supersampled antialiasing: samples per pixel side, 1 being exact coverage", .min = 1, .max = 8,
      .parse = [](const AtlasOption& o, const QString& text, bool clamp, AtlasRequest& r) {
        int samples = 1;
        if (!ParseNumbers(o, text, clamp, 1, &samples)) return false;

@@ -110,15 +110,20 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
       useLangSys(script.At(script.U16(4 + l * 6 + 4)));
   }
 
-  std::vector<std::uint16_t> lookups;
+  // Every "kern" feature's lookup list is charged as it is read, and the lookups are marked
+  // rather than listed: thousands of features naming one long list would otherwise pile up
+  // billions of entries.
+  std::vector<bool> named(65536, false);
   for (std::size_t f = 0; f < featureCount; ++f) {
     if (!kernFeature[f] || !used[f]) continue;
     const SfntReader feature = features.At(features.U16(2 + f * 6 + 4));
     const std::size_t n = feature.U16(2);
-    for (std::size_t k = 0; k < n && feature.Has(4 + k * 2, 2); ++k) lookups.push_back(feature.U16(4 + k * 2));
+    if (!budget.Spend(static_cast<long long>(n) + 1)) break;
+    for (std::size_t k = 0; k < n && feature.Has(4 + k * 2, 2); ++k) named[feature.U16(4 + k * 2)] = true;
   }
-  std::sort(lookups.begin(), lookups.end());
-  lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
+  std::vector<std::uint16_t> lookups;
+  for (std::size_t index = 0; index < named.size(); ++index)
+    if (named[index]) lookups.push_back(static_cast<std::uint16_t>(index));
   return lookups;
 }
 

@@ -339,5 +339,38 @@ TEST(FontKerning, ScriptsAndLanguagesThatShareOneRecordAreChargedEveryVisit) {
   EXPECT_EQ(Amount(fine, A, V), -40);
 }
 
+TEST(FontKerning, ManyKernFeaturesNamingOneLongLookupListAreCutShort) {
+  // 10000 "kern" features that all name one feature table listing lookup 0 10000 times, and a
+  // language system that uses every feature: 100 million lookup entries, all the same.
+  constexpr int kFeatures = 10000, kEntries = 10000;
+  Table features;
+  features.U16(kFeatures);
+  for (int f = 0; f < kFeatures; ++f) features.Tag("kern").U16(2 + 6 * kFeatures);
+  features.U16(0).U16(kEntries);
+  for (int k = 0; k < kEntries; ++k) features.U16(0);
+  auto langSys = New();
+  langSys->U16(0).U16(0xFFFF).U16(kFeatures);
+  for (int f = 0; f < kFeatures; ++f) langSys->U16(f);
+  auto script = New();
+  script->Link(langSys).U16(0);
+  auto scripts = New();
+  scripts->U16(1).Tag("DFLT").Link(script);
+  const std::vector<std::uint8_t> scriptBytes = Flatten(*scripts);
+  auto lookupList = New();
+  lookupList->U16(1).Link(Lookup(2, {PairList(A, {{V, -40}})}));
+  const std::vector<std::uint8_t> lookupBytes = Flatten(*lookupList);
+  const std::size_t scriptsAt = 10, listAt = scriptsAt + scriptBytes.size();
+  const std::size_t featuresAt = listAt + lookupBytes.size();
+  ASSERT_LT(featuresAt, 65536u);
+  Table header;
+  header.U16(1).U16(0).U16(static_cast<int>(scriptsAt)).U16(static_cast<int>(featuresAt)).U16(static_cast<int>(listAt));
+  std::vector<std::uint8_t> bytes = header.bytes;
+  const std::vector<std::uint8_t>& featureBytes = features.bytes;
+  for (const std::vector<std::uint8_t>* part : {&scriptBytes, &lookupBytes, &featureBytes})
+    bytes.insert(bytes.end(), part->begin(), part->end());
+  const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+}
+
 }  // namespace
 }  // namespace runefold::atlas
