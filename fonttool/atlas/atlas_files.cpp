@@ -49,13 +49,6 @@ QImage PageImage(const AtlasPage& page) {
   return image;
 }
 
-QStringList PageFileNames(const QString& descriptorPath, int pageCount) {
-  const QString stem = QFileInfo(descriptorPath).completeBaseName();
-  QStringList names;
-  for (int p = 0; p < pageCount; ++p) names.append(stem + QStringLiteral("_%1.png").arg(p));
-  return names;
-}
-
 bool IsJsonPath(const QString& path) { return QFileInfo(path).suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0; }
 
 QByteArray DescriptorBytes(const FontDescriptor& descriptor, bool json) {

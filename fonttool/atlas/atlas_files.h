@@ -29,9 +29,6 @@ FontDescriptor AtlasDescriptor(const FontAtlas& atlas, const AtlasSettings& sett
 // A page as an image: white, the page's values in alpha.
 QImage PageImage(const AtlasPage& page);
 
-// "name_N.png" for each page of a descriptor at `descriptorPath`, without folder.
-QStringList PageFileNames(const QString& descriptorPath, int pageCount);
-
 bool IsJsonPath(const QString& path);
 QByteArray DescriptorBytes(const FontDescriptor& descriptor, bool json);
 

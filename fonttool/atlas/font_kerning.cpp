@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <set>
 
 namespace runefold::atlas {
 namespace {
@@ -67,6 +66,32 @@ struct Budget {
   }
 };
 
+// Structures of one table already met, by their offset in it: one bit per byte, so a check is
+// as cheap as the step it is charged as. Clear() forgets only what was marked.
+class SeenOffsets {
+ public:
+  explicit SeenOffsets(const SfntReader& table)
+      : base_(static_cast<const std::uint8_t*>(table.Data())), seen_(table.size(), false) {}
+  // True the first time a (non-empty) structure of the table is met.
+  bool FirstTime(const SfntReader& structure) {
+    if (structure.size() == 0) return false;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(structure.Data()) - base_);
+    if (seen_[at]) return false;
+    seen_[at] = true;
+    marked_.push_back(at);
+    return true;
+  }
+  void Clear() {
+    for (std::size_t at : marked_) seen_[at] = false;
+    marked_.clear();
+  }
+
+ private:
+  const std::uint8_t* base_;
+  std::vector<bool> seen_;
+  std::vector<std::size_t> marked_;
+};
+
 struct PairEntry {
   std::uint32_t left;  // positions in the glyph set
   std::uint32_t right;
@@ -85,13 +110,9 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
   // Language systems already read, by their offset in the table. Every visit is charged before
   // this check: a table whose records all name one script and one language system would
   // otherwise be walked scripts x languages times for free.
-  std::vector<bool> seen(gpos.size(), false);
-  const auto* base = static_cast<const std::uint8_t*>(gpos.Data());
+  SeenOffsets seen(gpos);
   auto useLangSys = [&](const SfntReader& langSys) {
-    if (!budget.Spend(1) || langSys.size() == 0) return;
-    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(langSys.Data()) - base);
-    if (seen[at]) return;
-    seen[at] = true;
+    if (!budget.Spend(1) || !seen.FirstTime(langSys)) return;
     if (!budget.Spend(langSys.U16(4) + 1)) return;
     const std::uint16_t required = langSys.U16(2);
     if (required < featureCount) used[required] = true;
@@ -128,7 +149,8 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
 }
 
 // Applies one pair-adjustment lookup to every pair of the glyph set.
-void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budget, std::vector<PairEntry>& out) {
+void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, SeenOffsets& seen, Budget& budget,
+                     std::vector<PairEntry>& out) {
   const std::uint16_t type = lookup.U16(0);
   const std::uint16_t flag = lookup.U16(2);
   const std::size_t subtableCount = lookup.U16(4);
@@ -136,7 +158,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budg
   // every lookup index of the feature.
   if (!budget.Spend(static_cast<long long>(subtableCount) + 1)) return;
   std::vector<SfntReader> subtables;
-  std::set<const void*> seen;
+  seen.Clear();
   for (std::size_t s = 0; s < subtableCount && lookup.Has(6 + s * 2, 2); ++s) {
     SfntReader sub = lookup.At(lookup.U16(6 + s * 2));
     if (type == 9) {  // extension: the real subtable lies behind a 32-bit offset
@@ -146,7 +168,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budg
       continue;
     }
     // The same subtable twice decides nothing new.
-    if (seen.insert(sub.Data()).second) subtables.push_back(sub);
+    if (seen.FirstTime(sub)) subtables.push_back(sub);
   }
   if (subtables.empty()) return;
 
@@ -210,9 +232,10 @@ bool ReadGposKerning(const SfntReader& gpos, const GlyphSet& set, Budget& budget
   if (lookups.empty()) return false;
   const SfntReader lookupList = gpos.At(gpos.U16(8));
   const std::size_t lookupCount = lookupList.U16(0);
+  SeenOffsets seen(gpos);
   for (std::uint16_t index : lookups) {
     if (index >= lookupCount) continue;
-    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, budget, out);
+    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, seen, budget, out);
   }
   return true;
 }
