@@ -205,9 +205,9 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
     atlas.kerningComplete = kerning.complete;
     std::multimap<std::uint32_t, char32_t> codesOf;
     for (const AtlasChar& c : atlas.chars) codesOf.emplace(c.glyph, c.code);
-    atlas.kernings = KerningByCharacter(kerning, codesOf, [&](int units) {
-      return ScaledUnits(units, settings.pixelSize, unitsPerEm);
-    });
+    atlas.kernings = KerningByCharacter(
+        kerning, codesOf, [&](int units) { return ScaledUnits(units, settings.pixelSize, unitsPerEm); },
+        &atlas.kerningComplete);
   }
   atlas.ok = true;
   return atlas;

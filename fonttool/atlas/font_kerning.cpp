@@ -335,16 +335,23 @@ KerningResult ReadKerning(std::span<const std::uint8_t> gpos, std::span<const st
 
 std::vector<CharacterKerning> KerningByCharacter(const KerningResult& kerning,
                                                  const std::multimap<std::uint32_t, char32_t>& codesOf,
-                                                 const std::function<int(int)>& toPixels) {
+                                                 const std::function<int(int)>& toPixels, bool* complete) {
   std::vector<CharacterKerning> out;
-  for (const GlyphKerning& k : kerning.pairs) {
+  bool full = false;
+  for (std::size_t p = 0; p < kerning.pairs.size() && !full; ++p) {
+    const GlyphKerning& k = kerning.pairs[p];
     const int amount = toPixels(k.amount);
     if (amount == 0) continue;
     const auto [firstBegin, firstEnd] = codesOf.equal_range(k.left);
     const auto [secondBegin, secondEnd] = codesOf.equal_range(k.right);
-    for (auto a = firstBegin; a != firstEnd; ++a)
-      for (auto b = secondBegin; b != secondEnd; ++b) out.push_back({a->second, b->second, amount});
+    for (auto a = firstBegin; a != firstEnd && !full; ++a) {
+      for (auto b = secondBegin; b != secondEnd && !full; ++b) {
+        full = out.size() == kMaxCharacterKernings;
+        if (!full) out.push_back({a->second, b->second, amount});
+      }
+    }
   }
+  if (full && complete) *complete = false;
   std::sort(out.begin(), out.end(), [](const CharacterKerning& a, const CharacterKerning& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });

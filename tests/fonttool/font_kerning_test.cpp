@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -370,6 +372,33 @@ TEST(FontKerning, ManyKernFeaturesNamingOneLongLookupListAreCutShort) {
     bytes.insert(bytes.end(), part->begin(), part->end());
   const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
   EXPECT_FALSE(r.complete);
+}
+
+TEST(FontKerning, CharactersSharingKernedGlyphsAreNotMultipliedWithoutEnd) {
+  // 3000 characters drawn with glyph A and 3000 with glyph V: nine million character pairs
+  // from one glyph pair. The first ones are given, and the kerning says it is incomplete.
+  KerningResult kerning;
+  kerning.pairs.push_back({A, V, -50});
+  std::multimap<std::uint32_t, char32_t> codesOf;
+  for (char32_t c = 0; c < 3000; ++c) {
+    codesOf.emplace(A, 0x4E00 + c);
+    codesOf.emplace(V, 0x8000 + c);
+  }
+  bool complete = true;
+  const std::vector<CharacterKerning> pairs = KerningByCharacter(kerning, codesOf, [](int units) { return units; }, &complete);
+  EXPECT_EQ(pairs.size(), kMaxCharacterKernings);
+  EXPECT_FALSE(complete);
+  EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end(), [](const CharacterKerning& a, const CharacterKerning& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  }));
+  // A few characters per glyph are all given.
+  codesOf.clear();
+  codesOf.emplace(A, U'A');
+  codesOf.emplace(A, U'\u0391');  // Greek capital alpha, drawn with the same glyph
+  codesOf.emplace(V, U'V');
+  complete = true;
+  EXPECT_EQ(KerningByCharacter(kerning, codesOf, [](int units) { return units; }, &complete).size(), 2u);
+  EXPECT_TRUE(complete);
 }
 
 }  // namespace
