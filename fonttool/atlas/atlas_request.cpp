@@ -6,6 +6,8 @@
 #include "ini_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace runefold::atlas {
 
@@ -85,6 +87,37 @@ AtlasBuild BuildRequestedAtlas(const AtlasRequest& request) {
   return build;
 }
 
+namespace {
+
+// Keys that earlier versions kept in another form. A file without the current key is read from
+// them, so that a user's choices survive the change; writing the current key removes them.
+struct EarlierForm {
+  const char* key;  // the current key
+  std::array<const char*, 2> oldKeys;
+  void (*read)(clsINIFile& ini, AtlasRequest& r);
+};
+
+const EarlierForm kEarlierForms[] = {
+    // The page size was two keys, read by their leading number as that version read them.
+    {"Page", {"PageWidth", "PageHeight"}, [](clsINIFile& ini, AtlasRequest& r) {
+       const AtlasOption& page = FindAtlasOption("page");
+       auto side = [&](const char* key, int fallback) {
+         return std::clamp<int>(ini.GetLong(QString::fromLatin1(key), kAtlasSection, fallback),
+                                static_cast<int>(page.min), static_cast<int>(page.max));
+       };
+       r.pageWidth = side("PageWidth", r.pageWidth);
+       r.pageHeight = side("PageHeight", r.pageHeight);
+     }},
+};
+
+const EarlierForm* EarlierFormOf(const char* key) {
+  for (const EarlierForm& form : kEarlierForms)
+    if (std::strcmp(form.key, key) == 0) return &form;
+  return nullptr;
+}
+
+}  // namespace
+
 AtlasRequest ReadAtlasRequest(clsINIFile& ini) {
   AtlasRequest r;
   for (const AtlasOption& option : AtlasOptions()) {
@@ -92,6 +125,11 @@ AtlasRequest ReadAtlasRequest(clsINIFile& ini) {
     const QString key = QString::fromLatin1(option.key);
     if (option.flag) {
       r.*option.flag = ini.GetBoolean(key, kAtlasSection, r.*option.flag);
+      continue;
+    }
+    if (const EarlierForm* earlier = EarlierFormOf(option.key);
+        earlier && ini.GetString(key, kAtlasSection, QString()).trimmed().isEmpty()) {
+      earlier->read(ini, r);
       continue;
     }
     AtlasRequest read = r;
@@ -107,6 +145,8 @@ void WriteAtlasRequest(clsINIFile& ini, const AtlasRequest& r) {
     if (option.flag) ini.SetValue(key, kAtlasSection, r.*option.flag);
     else ini.SetValue(key, kAtlasSection, option.format(r));
   }
+  for (const EarlierForm& form : kEarlierForms)
+    for (const char* old : form.oldKeys) ini.DeleteKey(QString::fromLatin1(old), kAtlasSection);
 }
 
 }  // namespace runefold::atlas

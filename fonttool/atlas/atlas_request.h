@@ -65,7 +65,8 @@ AtlasBuild BuildRequestedAtlas(const AtlasRequest& request);
 
 inline const QString kAtlasSection = QStringLiteral("Atlas");
 // Values beyond their limits read as the nearest limit; values that cannot be read as the
-// default.
+// default. Keys that earlier versions wrote in another form are read when the current key is
+// absent, and removed when the request is written.
 AtlasRequest ReadAtlasRequest(clsINIFile& ini);
 void WriteAtlasRequest(clsINIFile& ini, const AtlasRequest& request);
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +245,62 @@ TEST_F(AtlasWindowTest, EveryKeptOptionGoesThroughTheSettingsFileAndTheHelp) {
     EXPECT_TRUE(text.contains(QStringLiteral("--") + QString::fromLatin1(option.name))) << option.name;
     EXPECT_TRUE(text.contains(atlas::AtlasOptionHelp(option).simplified())) << option.name;
   }
+}
+
+// A settings file as the earlier version wrote it: the page size as two keys, padding and spacing
+// as one number each, booleans as -1 and 0. Every kept choice reads back, and the next write
+// keeps the page size in its one current key.
+TEST_F(AtlasWindowTest, SettingsKeptByTheEarlierVersionAreRead) {
+  {
+    QFile file(SettingsFile().Filename());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Atlas]\r\nFont=DejaVu Serif\r\nBold=-1\r\nItalic=-1\r\nSize=48\r\nRanges=latin1\r\n"
+               "Characters=AVg\r\nPadding=3\r\nSpacing=2\r\nPageWidth=512\r\nPageHeight=256\r\n"
+               "PowerOfTwo=-1\r\nAntialias=4\r\nLightHinting=-1\r\nDistanceField=-1\r\nDistanceRange=6.5\r\n"
+               "Kerning=0\r\n");
+  }
+  atlas::AtlasRequest expected;
+  expected.family = QStringLiteral("DejaVu Serif");
+  expected.bold = true;
+  expected.italic = true;
+  expected.size = 48;
+  expected.ranges = QStringLiteral("latin1");
+  expected.characters = QStringLiteral("AVg");
+  expected.padding = {3, 3, 3, 3};
+  expected.spacing = {2, 2};
+  expected.pageWidth = 512;
+  expected.pageHeight = 256;
+  expected.powerOfTwo = true;
+  expected.antialias = 4;
+  expected.lightHinting = true;
+  expected.distanceField = true;
+  expected.distanceRange = 6.5;
+  expected.kerning = false;
+  auto expectRead = [&](const atlas::AtlasRequest& read, const char* when) {
+    for (const atlas::AtlasOption& option : atlas::AtlasOptions()) {
+      if (!option.key) continue;
+      if (option.flag) EXPECT_EQ(read.*option.flag, expected.*option.flag) << option.name << when;
+      else EXPECT_EQ(option.format(read), option.format(expected)) << option.name << when;
+    }
+  };
+  expectRead(atlas::ReadAtlasRequest(SettingsFile()), " (earlier form)");
+
+  atlas::WriteAtlasRequest(SettingsFile(), atlas::ReadAtlasRequest(SettingsFile()));
+  const QString& s = atlas::kAtlasSection;
+  EXPECT_EQ(SettingsFile().GetString(QStringLiteral("Page"), s, {}), QStringLiteral("512x256"));
+  for (const char* old : {"PageWidth", "PageHeight"})
+    EXPECT_EQ(SettingsFile().GetString(QString::fromLatin1(old), s, QStringLiteral("gone")), QStringLiteral("gone")) << old;
+  expectRead(atlas::ReadAtlasRequest(SettingsFile()), " (rewritten)");
+
+  // One old key alone, beyond the limits: that side at its limit, the other the default; the
+  // current key, once there, wins over the old ones.
+  SettingsFile().DeleteKey(QStringLiteral("Page"), s);
+  SettingsFile().SetValue(QStringLiteral("PageWidth"), s, 99999);
+  const atlas::AtlasRequest one = atlas::ReadAtlasRequest(SettingsFile());
+  EXPECT_EQ(one.pageWidth, 8192);
+  EXPECT_EQ(one.pageHeight, atlas::AtlasRequest{}.pageHeight);
+  SettingsFile().SetValue(QStringLiteral("Page"), s, QStringLiteral("64"));
+  EXPECT_EQ(atlas::ReadAtlasRequest(SettingsFile()).pageWidth, 64);
 }
 
 }  // namespace
