@@ -94,19 +94,20 @@ namespace {
 struct EarlierForm {
   const char* key;  // the current key
   std::array<const char*, 2> oldKeys;
-  void (*read)(clsINIFile& ini, AtlasRequest& r);
+  void (*read)(clsINIFile& ini, const std::array<const char*, 2>& oldKeys, AtlasRequest& r);
 };
 
 const EarlierForm kEarlierForms[] = {
-    // The page size was two keys, read by their leading number as that version read them.
-    {"Page", {"PageWidth", "PageHeight"}, [](clsINIFile& ini, AtlasRequest& r) {
+    // The page size was two keys, width and height, read by their leading number as that
+    // version read them.
+    {"Page", {"PageWidth", "PageHeight"}, [](clsINIFile& ini, const std::array<const char*, 2>& oldKeys, AtlasRequest& r) {
        const AtlasOption& page = FindAtlasOption("page");
        auto side = [&](const char* key, int fallback) {
          return std::clamp<int>(ini.GetLong(QString::fromLatin1(key), kAtlasSection, fallback),
                                 static_cast<int>(page.min), static_cast<int>(page.max));
        };
-       r.pageWidth = side("PageWidth", r.pageWidth);
-       r.pageHeight = side("PageHeight", r.pageHeight);
+       r.pageWidth = side(oldKeys[0], r.pageWidth);
+       r.pageHeight = side(oldKeys[1], r.pageHeight);
      }},
 };
 
@@ -129,7 +130,7 @@ AtlasRequest ReadAtlasRequest(clsINIFile& ini) {
     }
     if (const EarlierForm* earlier = EarlierFormOf(option.key);
         earlier && ini.GetString(key, kAtlasSection, QString()).trimmed().isEmpty()) {
-      earlier->read(ini, r);
+      earlier->read(ini, earlier->oldKeys, r);
       continue;
     }
     AtlasRequest read = r;
