@@ -1,6 +1,7 @@
 #include "frm_atlas.h"
 
 #include "atlas_command_line.h"
+#include "atlas_options.h"
 #include "atlas_files.h"
 #include "atlas_preview.h"
 #include "cls_file_dialog.h"
@@ -31,11 +32,30 @@ namespace {
 constexpr int kZoomPercent[] = {25, 50, 100, 200, 400, 800};
 constexpr int kZoomDefault = 2;
 
-QSpinBox* Spin(QWidget* parent, int min, int max, const QString& suffix = {}) {
+const atlas::AtlasOption& Option(const char* name) { return atlas::FindAtlasOption(name); }
+
+QString Tip(const char* name) { return atlas::AtlasOptionHelp(Option(name)); }
+
+QSpinBox* Spin(QWidget* parent, const char* option, const QString& suffix = {}) {
   auto* spin = new QSpinBox(parent);
-  spin->setRange(min, max);
+  spin->setRange(static_cast<int>(Option(option).min), static_cast<int>(Option(option).max));
   spin->setSuffix(suffix);
+  spin->setToolTip(Tip(option));
   return spin;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* option) {
+  auto* edit = new QLineEdit(parent);
+  edit->setToolTip(Tip(option));
+  return edit;
+}
+
+// The request with the text of a line edit read as its option; false when it is not valid.
+bool ReadEdit(const QLineEdit* edit, const char* option, atlas::AtlasRequest& request) {
+  atlas::AtlasRequest read = request;
+  if (!atlas::ApplyAtlasOption(Option(option), edit->text(), false, read)) return false;
+  request = read;
+  return true;
 }
 
 // A form label whose access key moves to `field` (rows holding several controls get none).
@@ -61,31 +81,31 @@ frmAtlas::frmAtlas(QWidget* parent) : QWidget(parent, Qt::Window) {
   style->addWidget(chkBold);
   style->addWidget(chkItalic);
   form->addRow(QString(), style);
-  spnSize = Spin(controls, atlas::kMinPixelSize, atlas::kMaxPixelSize, QStringLiteral(" px"));
+  spnSize = Spin(controls, "size", QStringLiteral(" px"));
   form->addRow(QStringLiteral("Si&ze"), spnSize);
-  txtRanges = new QLineEdit(controls);
+  txtRanges = Edit(controls, "ranges");
   txtRanges->setToolTip(QStringLiteral("Numbers (65, 0x41, U+0041), ranges (32-126) and the names ascii, latin1, "
                                        "latin-ext-a, greek, cyrillic, punctuation"));
   form->addRow(QStringLiteral("&Ranges"), txtRanges);
   auto* characters = new QHBoxLayout;
-  txtCharacters = new QLineEdit(controls);
-  txtCharacters->setToolTip(QStringLiteral("Characters to add to the ranges"));
+  txtCharacters = Edit(controls, "chars");
   cmdLoadCharacters = new QPushButton(QStringLiteral("&Load..."), controls);
   characters->addWidget(txtCharacters, 1);
   characters->addWidget(cmdLoadCharacters);
   form->addRow(Buddy(QStringLiteral("C&haracters"), txtCharacters), characters);
-  spnPadding = Spin(controls, 0, 64, QStringLiteral(" px"));
-  form->addRow(QStringLiteral("&Padding"), spnPadding);
-  spnSpacing = Spin(controls, 0, 64, QStringLiteral(" px"));
-  form->addRow(QStringLiteral("&Spacing"), spnSpacing);
+  txtPadding = Edit(controls, "padding");
+  form->addRow(QStringLiteral("&Padding"), txtPadding);
+  txtSpacing = Edit(controls, "spacing");
+  form->addRow(QStringLiteral("&Spacing"), txtSpacing);
   auto* pageSize = new QHBoxLayout;
-  spnPageWidth = Spin(controls, 16, atlas::kMaxPageSide);
-  spnPageHeight = Spin(controls, 16, atlas::kMaxPageSide);
+  spnPageWidth = Spin(controls, "page");
+  spnPageHeight = Spin(controls, "page");
   pageSize->addWidget(spnPageWidth);
   pageSize->addWidget(new QLabel(QStringLiteral("x"), controls));
   pageSize->addWidget(spnPageHeight);
   form->addRow(Buddy(QStringLiteral("P&age"), spnPageWidth), pageSize);
   chkPowerOfTwo = new QCheckBox(QStringLiteral("Po&wer-of-two pages, as small as fits"), controls);
+  chkPowerOfTwo->setToolTip(Tip("pot"));
   form->addRow(QString(), chkPowerOfTwo);
   cboAntialias = new QComboBox(controls);
   const std::pair<const char*, int> modes[] = {{"None (hard edges)", 0}, {"Grey (exact coverage)", 1},
@@ -98,7 +118,8 @@ frmAtlas::frmAtlas(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* field = new QHBoxLayout;
   chkDistanceField = new QCheckBox(QStringLiteral("Signed &distance field, range"), controls);
   spnDistanceRange = new QDoubleSpinBox(controls);
-  spnDistanceRange->setRange(1.0, 64.0);
+  spnDistanceRange->setRange(Option("sdf-range").min, Option("sdf-range").max);
+  spnDistanceRange->setToolTip(Tip("sdf-range"));
   spnDistanceRange->setDecimals(1);
   spnDistanceRange->setSuffix(QStringLiteral(" px"));
   field->addWidget(chkDistanceField);
@@ -144,8 +165,10 @@ frmAtlas::frmAtlas(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(cboAntialias, &QComboBox::currentIndexChanged, this, &frmAtlas::ScheduleRebuild);
   for (QCheckBox* box : {chkBold, chkItalic, chkPowerOfTwo, chkHinting, chkDistanceField, chkKerning})
     connect(box, &QCheckBox::toggled, this, &frmAtlas::ScheduleRebuild);
-  for (QSpinBox* spin : {spnSize, spnPadding, spnSpacing, spnPageWidth, spnPageHeight})
+  for (QSpinBox* spin : {spnSize, spnPageWidth, spnPageHeight})
     connect(spin, &QSpinBox::valueChanged, this, &frmAtlas::ScheduleRebuild);
+  for (QLineEdit* edit : {txtPadding, txtSpacing})
+    connect(edit, &QLineEdit::textChanged, this, &frmAtlas::ScheduleRebuild);
   connect(spnDistanceRange, &QDoubleSpinBox::valueChanged, this, &frmAtlas::ScheduleRebuild);
   connect(txtRanges, &QLineEdit::textChanged, this, &frmAtlas::ScheduleRebuild);
   connect(txtCharacters, &QLineEdit::textChanged, this, &frmAtlas::ScheduleRebuild);
@@ -172,8 +195,8 @@ atlas::AtlasRequest frmAtlas::CurrentRequest() const {
   r.size = spnSize->value();
   r.ranges = txtRanges->text();
   r.characters = txtCharacters->text();
-  r.padding = spnPadding->value();
-  r.spacing = spnSpacing->value();
+  ReadEdit(txtPadding, "padding", r);  // an invalid text keeps the default; Rebuild says so
+  ReadEdit(txtSpacing, "spacing", r);
   r.pageWidth = spnPageWidth->value();
   r.pageHeight = spnPageHeight->value();
   r.powerOfTwo = chkPowerOfTwo->isChecked();
@@ -188,15 +211,16 @@ atlas::AtlasRequest frmAtlas::CurrentRequest() const {
 void frmAtlas::ApplyRequest(const atlas::AtlasRequest& r) {
   applying_ = true;
   const QString family = r.family.isEmpty() ? QString::fromStdString(atlas::DefaultSansFamily()) : r.family;
-  const int found = FindItemStartingWith(InstalledFontFamilies(), family);
+  // The same choice as the command line's, so a family kept by either lands on the same face.
+  const int found = PickFamily(InstalledFontFamilies(), family).index;
   if (found >= 0) cboFont->setCurrentIndex(found);
   chkBold->setChecked(r.bold);
   chkItalic->setChecked(r.italic);
   spnSize->setValue(r.size);
   txtRanges->setText(r.ranges);
   txtCharacters->setText(r.characters);
-  spnPadding->setValue(r.padding);
-  spnSpacing->setValue(r.spacing);
+  txtPadding->setText(Option("padding").format(r));
+  txtSpacing->setText(Option("spacing").format(r));
   spnPageWidth->setValue(r.pageWidth);
   spnPageHeight->setValue(r.pageHeight);
   chkPowerOfTwo->setChecked(r.powerOfTwo);
@@ -216,9 +240,17 @@ void frmAtlas::ScheduleRebuild() {
 
 void frmAtlas::Rebuild() {
   rebuildTimer_->stop();
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  build_ = atlas::BuildRequestedAtlas(CurrentRequest());
-  QApplication::restoreOverrideCursor();
+  atlas::AtlasRequest request = CurrentRequest();
+  build_ = {};
+  for (const auto& [edit, option] : {std::pair{txtPadding, "padding"}, std::pair{txtSpacing, "spacing"}}) {
+    if (build_.error.isEmpty() && !ReadEdit(edit, option, request))
+      build_.error = QStringLiteral("Invalid %1: ").arg(QString::fromLatin1(option)) + atlas::AtlasOptionHelp(Option(option));
+  }
+  if (build_.error.isEmpty()) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    build_ = atlas::BuildRequestedAtlas(request);
+    QApplication::restoreOverrideCursor();
+  }
   const int shown = std::max(0, cboPage->currentIndex());
   cboPage->blockSignals(true);
   cboPage->clear();
@@ -235,8 +267,8 @@ void frmAtlas::Rebuild() {
     return;
   }
   QString status = atlas::AtlasSummary(build_.atlas);
-  if (!build_.atlas.missing.empty())
-    status += QStringLiteral("; %1 characters are not in the font").arg(build_.atlas.missing.size());
+  if (const std::size_t lacking = atlas::AssignedOnly(build_.atlas.missing).size())
+    status += QStringLiteral("; %1 characters are not in the font").arg(lacking);
   lblStatus->setText(status + u'.');
   ShowPage(cboPage->currentIndex());
 }
@@ -292,7 +324,9 @@ void frmAtlas::cmdSave_Click() {
       ShowMessage(this, QMessageBox::Question, QStringLiteral("'") + path + QStringLiteral("' already exists.  OK to overwrite?"),
                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
-  if (const auto error = atlas::SaveAtlas(build_.atlas, build_.settings, {path})) {
+  atlas::AtlasOutputs outputs;
+  outputs.descriptors = QStringList{path};
+  if (const auto error = atlas::SaveAtlas(build_.atlas, build_.settings, outputs)) {
     ShowMessage(this, QMessageBox::Critical,
                 QStringLiteral("Error #") + QString::number(error->number) + QStringLiteral("\n\n") + error->description);
     return;

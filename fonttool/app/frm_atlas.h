@@ -5,7 +5,8 @@
 // with a page list and zoom; Save writes the pages and a BMFont (.fnt) or JSON descriptor.
 // Every change rebuilds the atlas shortly after the last edit. The choices live in the settings
 // file's section "Atlas", read when the window opens and written when it closes (or goes with
-// the main window).
+// the main window). The controls take their limits and tips from the options' table
+// (atlas_options.h), so whatever the command line can ask for, the window can too.
 #include "atlas_request.h"
 
 #include <QWidget>
@@ -46,8 +47,8 @@ class frmAtlas : public QWidget {
   QLineEdit* txtRanges = nullptr;
   QLineEdit* txtCharacters = nullptr;
   QPushButton* cmdLoadCharacters = nullptr;
-  QSpinBox* spnPadding = nullptr;
-  QSpinBox* spnSpacing = nullptr;
+  QLineEdit* txtPadding = nullptr;  // N or up,right,down,left, as on the command line
+  QLineEdit* txtSpacing = nullptr;  // N or horizontal,vertical
   QSpinBox* spnPageWidth = nullptr;
   QSpinBox* spnPageHeight = nullptr;
   QCheckBox* chkPowerOfTwo = nullptr;

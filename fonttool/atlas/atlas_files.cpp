@@ -49,13 +49,6 @@ QImage PageImage(const AtlasPage& page) {
   return image;
 }
 
-QStringList PageFileNames(const QString& descriptorPath, int pageCount) {
-  const QString stem = QFileInfo(descriptorPath).completeBaseName();
-  QStringList names;
-  for (int p = 0; p < pageCount; ++p) names.append(stem + QStringLiteral("_%1.png").arg(p));
-  return names;
-}
-
 bool IsJsonPath(const QString& path) { return QFileInfo(path).suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0; }
 
 QByteArray DescriptorBytes(const FontDescriptor& descriptor, bool json) {
@@ -66,31 +59,91 @@ std::optional<WriteError> SaveBytes(const QByteArray& bytes, const QString& path
   return WriteWholeFile(path, bytes);
 }
 
-std::optional<WriteError> SavePng(const QImage& image, const QString& path) {
-  // Encoded in memory first, so the file layer decides how the bytes reach the path (a pipe or
-  // "-" written in place, a plain file replaced only when complete).
+std::optional<QByteArray> PngBytes(const QImage& image, QString& error) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
-  if (!writer.write(image)) return WriteError{57, writer.errorString()};
-  return WriteWholeFile(path, bytes);
+  if (!writer.write(image)) {
+    error = writer.errorString();
+    return std::nullopt;
+  }
+  return bytes;
 }
 
-std::optional<WriteError> SaveAtlas(const FontAtlas& atlas, const AtlasSettings& settings,
-                                    const QStringList& descriptorPaths, const QString& face) {
-  if (descriptorPaths.isEmpty()) return WriteError{5, QStringLiteral("Invalid procedure call or argument")};
-  const QFileInfo first(descriptorPaths.first());
-  const QStringList pages = PageFileNames(first.filePath(), static_cast<int>(atlas.pages.size()));
+std::optional<WriteError> SavePng(const QImage& image, const QString& path) {
+  // Encoded in memory first, so the file layer decides how the bytes reach the path (a pipe or
+  // "-" written in place, a plain file replaced only when complete).
+  QString error;
+  const std::optional<QByteArray> bytes = PngBytes(image, error);
+  if (!bytes) return WriteError{57, error};
+  return WriteWholeFile(path, *bytes);
+}
+
+namespace {
+
+struct PagePlan {
+  QString stem;         // file name without "_N.png"
+  QStringList folders;  // each gets the pages
+};
+
+PagePlan PlanPages(const AtlasOutputs& outputs) {
+  PagePlan plan;
+  auto addFolder = [&](const QString& path) {
+    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+    if (!plan.folders.contains(folder)) plan.folders.append(folder);
+  };
+  if (!outputs.pages.isEmpty()) {
+    plan.stem = QFileInfo(outputs.pages).fileName();
+    addFolder(outputs.pages);
+  }
+  for (const QString& path : outputs.descriptors) {
+    if (IsStreamPath(path)) continue;
+    if (plan.stem.isEmpty()) plan.stem = QFileInfo(path).completeBaseName();
+    addFolder(path);
+  }
+  return plan;
+}
+
+bool WantsJson(const QString& path, bool json) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0) return true;
+  if (suffix.compare(QStringLiteral("fnt"), Qt::CaseInsensitive) == 0) return false;
+  return json;
+}
+
+}  // namespace
+
+QString CheckAtlasOutputs(const AtlasOutputs& outputs) {
+  if (outputs.descriptors.isEmpty()) return QStringLiteral("No descriptor to write");
+  if (outputs.descriptors.count(QStringLiteral("-")) > 1) return QStringLiteral("Only one descriptor can go to standard output (-)");
+  if (!outputs.pages.isEmpty() && QFileInfo(outputs.pages).fileName().isEmpty())
+    return QStringLiteral("The page path \"%1\" has no file name").arg(outputs.pages);
+  if (PlanPages(outputs).folders.isEmpty())
+    return QStringLiteral("Standard output, pipes and devices carry the descriptor only: give --pages PATH for the "
+                          "page files, or a descriptor file for them to sit beside");
+  return {};
+}
+
+std::optional<WriteError> SaveAtlas(const FontAtlas& atlas, const AtlasSettings& settings, const AtlasOutputs& outputs,
+                                    const QString& face) {
+  const QString problem = CheckAtlasOutputs(outputs);
+  if (!problem.isEmpty()) return WriteError{5, problem};
+  const PagePlan plan = PlanPages(outputs);
+  QStringList pages;
+  for (std::size_t p = 0; p < atlas.pages.size(); ++p) pages.append(plan.stem + QStringLiteral("_%1.png").arg(p));
+
+  std::vector<FileContent> files;
   for (std::size_t p = 0; p < atlas.pages.size(); ++p) {
-    if (auto error = SavePng(PageImage(atlas.pages[p]), first.dir().filePath(pages[static_cast<int>(p)])))
-      return error;
+    QString error;
+    const std::optional<QByteArray> png = PngBytes(PageImage(atlas.pages[p]), error);
+    if (!png) return WriteError{57, error};
+    for (const QString& folder : plan.folders) files.push_back({QDir(folder).filePath(pages[static_cast<int>(p)]), *png});
   }
   const FontDescriptor descriptor = AtlasDescriptor(atlas, settings, pages, face);
-  for (const QString& path : descriptorPaths) {
-    if (auto error = SaveBytes(DescriptorBytes(descriptor, IsJsonPath(path)), path)) return error;
-  }
-  return std::nullopt;
+  for (const QString& path : outputs.descriptors)
+    files.push_back({path, DescriptorBytes(descriptor, WantsJson(path, outputs.json))});
+  return WriteFileSet(files);
 }
 
 }  // namespace runefold::atlas

@@ -99,44 +99,65 @@ bool AddRanges(std::string_view list, std::vector<char32_t>& out, std::string* e
   return true;
 }
 
+namespace {
+
+// One UTF-8 sequence at `i`: its length, or 0 when it is invalid; the character in `c`.
+std::size_t DecodeUtf8(std::string_view utf8, std::size_t i, char32_t& c) {
+  const auto b0 = static_cast<unsigned char>(utf8[i]);
+  std::size_t length = 0;
+  c = 0;
+  if (b0 < 0x80) {
+    length = 1;
+    c = b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    length = 2;
+    c = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3;
+    c = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4;
+    c = b0 & 0x07;
+  }
+  bool ok = length > 0 && i + length <= utf8.size();
+  for (std::size_t k = 1; ok && k < length; ++k) {
+    const auto b = static_cast<unsigned char>(utf8[i + k]);
+    ok = (b & 0xC0) == 0x80;
+    c = (c << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  ok = ok && c >= kSmallest[length] && c <= kMaxCode && !IsSurrogate(c);
+  return ok ? length : 0;
+}
+
+}  // namespace
+
 int AddCharacters(std::string_view utf8, std::vector<char32_t>& out) {
   int invalid = 0;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    int length = 0;
     char32_t c = 0;
-    if (b0 < 0x80) {
-      length = 1;
-      c = b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      length = 2;
-      c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      length = 3;
-      c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      length = 4;
-      c = b0 & 0x07;
-    }
-    bool ok = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
-    for (int k = 1; ok && k < length; ++k) {
-      const auto b = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      ok = (b & 0xC0) == 0x80;
-      c = (c << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && c >= kSmallest[length] && c <= kMaxCode && !IsSurrogate(c);
-    if (!ok) {
+    const std::size_t length = DecodeUtf8(utf8, i, c);
+    if (length == 0) {
       ++invalid;
       ++i;
       continue;
     }
-    i += static_cast<std::size_t>(length);
+    i += length;
     if (c != '\n' && c != '\r' && c != 0xFEFF) out.push_back(c);
   }
   return invalid;
+}
+
+long long FirstInvalidUtf8(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(utf8, i, c);
+    if (length == 0) return static_cast<long long>(i);
+    i += length;
+  }
+  return -1;
 }
 
 void Normalize(std::vector<char32_t>& codes) {
@@ -148,6 +169,32 @@ std::string CodePointName(char32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
   return text;
+}
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string CharacterName(char32_t code) {
+  const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+  if (control || IsSurrogate(code) || code > kMaxCode) return CodePointName(code);
+  return CodePointName(code) + " (" + Utf8(code) + ")";
 }
 
 }  // namespace runefold::atlas

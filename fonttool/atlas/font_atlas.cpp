@@ -16,6 +16,7 @@ namespace {
 // One distinct glyph: its image, where it goes and what characters use it.
 struct GlyphWork {
   unsigned glyph = 0;
+  char32_t firstCode = 0;  // the first character drawn with this glyph, for messages
   PixelBox box;           // the outline's whole-pixel box
   GlyphShape shape;       // distance fields only
   std::vector<std::uint8_t> image;  // imageWidth x imageHeight
@@ -101,6 +102,7 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
     if (added) {
       work.emplace_back();
       work.back().glyph = glyph;
+      work.back().firstCode = code;
     }
     charWork.emplace_back(code, it->second);
   }
@@ -113,7 +115,7 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
     if (g.box.width == 0) continue;
     if (g.box.width + 2 * margin + padLeft + padRight > settings.pageWidth ||
         g.box.height + 2 * margin + padUp + padDown > settings.pageHeight) {
-      atlas.error = "glyph " + std::to_string(g.glyph) + " does not fit a " + std::to_string(settings.pageWidth) +
+      atlas.error = "the glyph of " + CharacterName(g.firstCode) + " does not fit a " + std::to_string(settings.pageWidth) +
                     " x " + std::to_string(settings.pageHeight) + " page at this size";
       return atlas;
     }
@@ -203,9 +205,9 @@ FontAtlas BuildFontAtlas(const AtlasSettings& settings) {
     atlas.kerningComplete = kerning.complete;
     std::multimap<std::uint32_t, char32_t> codesOf;
     for (const AtlasChar& c : atlas.chars) codesOf.emplace(c.glyph, c.code);
-    atlas.kernings = KerningByCharacter(kerning, codesOf, [&](int units) {
-      return ScaledUnits(units, settings.pixelSize, unitsPerEm);
-    });
+    atlas.kernings = KerningByCharacter(
+        kerning, codesOf, [&](int units) { return ScaledUnits(units, settings.pixelSize, unitsPerEm); },
+        &atlas.kerningComplete);
   }
   atlas.ok = true;
   return atlas;

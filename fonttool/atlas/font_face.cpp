@@ -4,6 +4,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <filesystem>
+
 namespace runefold::atlas {
 
 std::unique_ptr<FontFace> FontFace::Open(const std::string& path, int index, std::string& error) {
@@ -12,9 +14,22 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& path, int index, std
     error = "FreeType could not start";
     return nullptr;
   }
-  if (FT_New_Face(face->library_, path.c_str(), index, &face->face_) != 0) {
+  if (const FT_Error failed = FT_New_Face(face->library_, path.c_str(), index, &face->face_)) {
     face->face_ = nullptr;
-    error = "cannot read a font from \"" + path + "\"";
+    // A wrong path and a file of another kind need different fixes, so they read differently.
+    std::error_code status;
+    if (!std::filesystem::exists(path, status))
+      error = "there is no file \"" + path + "\"";
+    else if (std::filesystem::is_directory(path, status))
+      error = "\"" + path + "\" is a folder, not a font file";
+    else if (failed == FT_Err_Cannot_Open_Resource)
+      error = "cannot open \"" + path + "\"";
+    else if (failed == FT_Err_Unknown_File_Format)
+      error = "\"" + path + "\" is not a font file";
+    else if (failed == FT_Err_Invalid_Argument && index > 0)
+      error = "\"" + path + "\" has no face " + std::to_string(index);
+    else
+      error = "\"" + path + "\" is a damaged font file";
     return nullptr;
   }
   if (!FT_IS_SCALABLE(face->face_) || face->face_->units_per_EM == 0) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <set>
 
 namespace runefold::atlas {
 namespace {
@@ -67,6 +66,32 @@ struct Budget {
   }
 };
 
+// Structures of one table already met, by their offset in it: one bit per byte, so a check is
+// as cheap as the step it is charged as. Clear() forgets only what was marked.
+class SeenOffsets {
+ public:
+  explicit SeenOffsets(const SfntReader& table)
+      : base_(static_cast<const std::uint8_t*>(table.Data())), seen_(table.size(), false) {}
+  // True the first time a (non-empty) structure of the table is met.
+  bool FirstTime(const SfntReader& structure) {
+    if (structure.size() == 0) return false;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(structure.Data()) - base_);
+    if (seen_[at]) return false;
+    seen_[at] = true;
+    marked_.push_back(at);
+    return true;
+  }
+  void Clear() {
+    for (std::size_t at : marked_) seen_[at] = false;
+    marked_.clear();
+  }
+
+ private:
+  const std::uint8_t* base_;
+  std::vector<bool> seen_;
+  std::vector<std::size_t> marked_;
+};
+
 struct PairEntry {
   std::uint32_t left;  // positions in the glyph set
   std::uint32_t right;
@@ -82,9 +107,13 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
   for (std::size_t f = 0; f < featureCount; ++f) kernFeature[f] = features.U32(2 + f * 6) == Tag("kern");
 
   std::vector<bool> used(featureCount, false);
-  std::set<const void*> seen;  // language systems already read
+  // Language systems already read, by their offset in the table. Every visit is charged before
+  // this check: a table whose records all name one script and one language system would
+  // otherwise be walked scripts x languages times for free.
+  SeenOffsets seen(gpos);
   auto useLangSys = [&](const SfntReader& langSys) {
-    if (!seen.insert(langSys.Data()).second || !budget.Spend(langSys.U16(4) + 1)) return;
+    if (!budget.Spend(1) || !seen.FirstTime(langSys)) return;
+    if (!budget.Spend(langSys.U16(4) + 1)) return;
     const std::uint16_t required = langSys.U16(2);
     if (required < featureCount) used[required] = true;
     const std::size_t n = langSys.U16(4);
@@ -94,28 +123,34 @@ std::vector<std::uint16_t> KernLookups(const SfntReader& gpos, Budget& budget) {
     }
   };
   const std::size_t scriptCount = scripts.U16(0);
-  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6); ++s) {
+  for (std::size_t s = 0; s < scriptCount && scripts.Has(2 + s * 6, 6) && budget.Spend(1); ++s) {
     const SfntReader script = scripts.At(scripts.U16(2 + s * 6 + 4));
     if (script.U16(0)) useLangSys(script.At(script.U16(0)));
     const std::size_t langCount = script.U16(2);
-    for (std::size_t l = 0; l < langCount && script.Has(4 + l * 6, 6); ++l)
+    for (std::size_t l = 0; l < langCount && script.Has(4 + l * 6, 6) && budget.left >= 0; ++l)
       useLangSys(script.At(script.U16(4 + l * 6 + 4)));
   }
 
-  std::vector<std::uint16_t> lookups;
+  // Every "kern" feature's lookup list is charged as it is read, and the lookups are marked
+  // rather than listed: thousands of features naming one long list would otherwise pile up
+  // billions of entries.
+  std::vector<bool> named(65536, false);
   for (std::size_t f = 0; f < featureCount; ++f) {
     if (!kernFeature[f] || !used[f]) continue;
     const SfntReader feature = features.At(features.U16(2 + f * 6 + 4));
     const std::size_t n = feature.U16(2);
-    for (std::size_t k = 0; k < n && feature.Has(4 + k * 2, 2); ++k) lookups.push_back(feature.U16(4 + k * 2));
+    if (!budget.Spend(static_cast<long long>(n) + 1)) break;
+    for (std::size_t k = 0; k < n && feature.Has(4 + k * 2, 2); ++k) named[feature.U16(4 + k * 2)] = true;
   }
-  std::sort(lookups.begin(), lookups.end());
-  lookups.erase(std::unique(lookups.begin(), lookups.end()), lookups.end());
+  std::vector<std::uint16_t> lookups;
+  for (std::size_t index = 0; index < named.size(); ++index)
+    if (named[index]) lookups.push_back(static_cast<std::uint16_t>(index));
   return lookups;
 }
 
 // Applies one pair-adjustment lookup to every pair of the glyph set.
-void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budget, std::vector<PairEntry>& out) {
+void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, SeenOffsets& seen, Budget& budget,
+                     std::vector<PairEntry>& out) {
   const std::uint16_t type = lookup.U16(0);
   const std::uint16_t flag = lookup.U16(2);
   const std::size_t subtableCount = lookup.U16(4);
@@ -123,7 +158,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budg
   // every lookup index of the feature.
   if (!budget.Spend(static_cast<long long>(subtableCount) + 1)) return;
   std::vector<SfntReader> subtables;
-  std::set<const void*> seen;
+  seen.Clear();
   for (std::size_t s = 0; s < subtableCount && lookup.Has(6 + s * 2, 2); ++s) {
     SfntReader sub = lookup.At(lookup.U16(6 + s * 2));
     if (type == 9) {  // extension: the real subtable lies behind a 32-bit offset
@@ -133,7 +168,7 @@ void ApplyPairLookup(const SfntReader& lookup, const GlyphSet& set, Budget& budg
       continue;
     }
     // The same subtable twice decides nothing new.
-    if (seen.insert(sub.Data()).second) subtables.push_back(sub);
+    if (seen.FirstTime(sub)) subtables.push_back(sub);
   }
   if (subtables.empty()) return;
 
@@ -197,9 +232,10 @@ bool ReadGposKerning(const SfntReader& gpos, const GlyphSet& set, Budget& budget
   if (lookups.empty()) return false;
   const SfntReader lookupList = gpos.At(gpos.U16(8));
   const std::size_t lookupCount = lookupList.U16(0);
+  SeenOffsets seen(gpos);
   for (std::uint16_t index : lookups) {
     if (index >= lookupCount) continue;
-    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, budget, out);
+    ApplyPairLookup(lookupList.At(lookupList.U16(2 + static_cast<std::size_t>(index) * 2)), set, seen, budget, out);
   }
   return true;
 }
@@ -299,16 +335,23 @@ KerningResult ReadKerning(std::span<const std::uint8_t> gpos, std::span<const st
 
 std::vector<CharacterKerning> KerningByCharacter(const KerningResult& kerning,
                                                  const std::multimap<std::uint32_t, char32_t>& codesOf,
-                                                 const std::function<int(int)>& toPixels) {
+                                                 const std::function<int(int)>& toPixels, bool* complete) {
   std::vector<CharacterKerning> out;
-  for (const GlyphKerning& k : kerning.pairs) {
+  bool full = false;
+  for (std::size_t p = 0; p < kerning.pairs.size() && !full; ++p) {
+    const GlyphKerning& k = kerning.pairs[p];
     const int amount = toPixels(k.amount);
     if (amount == 0) continue;
     const auto [firstBegin, firstEnd] = codesOf.equal_range(k.left);
     const auto [secondBegin, secondEnd] = codesOf.equal_range(k.right);
-    for (auto a = firstBegin; a != firstEnd; ++a)
-      for (auto b = secondBegin; b != secondEnd; ++b) out.push_back({a->second, b->second, amount});
+    for (auto a = firstBegin; a != firstEnd && !full; ++a) {
+      for (auto b = secondBegin; b != secondEnd && !full; ++b) {
+        full = out.size() == kMaxCharacterKernings;
+        if (!full) out.push_back({a->second, b->second, amount});
+      }
+    }
   }
+  if (full && complete) *complete = false;
   std::sort(out.begin(), out.end(), [](const CharacterKerning& a, const CharacterKerning& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });

@@ -12,6 +12,7 @@
 // a table names twice is read once. From the kern table: horizontal
 // format-0 subtables of both the Microsoft and the Apple header, added up (an "override"
 // subtable replaces the sum so far); cross-stream and minimum-value subtables are skipped.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,9 +54,12 @@ struct CharacterKerning {
 
 // The kerning of characters: every pair of characters whose glyphs kern (`codesOf` lists the
 // characters of each glyph), with the amount turned into pixels by `toPixels`; pairs that come
-// to 0 are left out. Sorted by first, then second character.
+// to 0 are left out. Sorted by first, then second character. A font that maps thousands of
+// characters to a few kerned glyphs would multiply them into billions of pairs: at most
+// kMaxCharacterKernings are given, and `complete` (when given) is cleared when some were left out.
+inline constexpr std::size_t kMaxCharacterKernings = std::size_t{1} << 22;
 std::vector<CharacterKerning> KerningByCharacter(const KerningResult& kerning,
                                                  const std::multimap<std::uint32_t, char32_t>& codesOf,
-                                                 const std::function<int(int)>& toPixels);
+                                                 const std::function<int(int)>& toPixels, bool* complete = nullptr);
 
 }  // namespace runefold::atlas

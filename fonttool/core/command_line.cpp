@@ -25,10 +25,11 @@ namespace {
 const char* const kDescription =
     "Draws the characters of an installed font into a 16 x 16 grid of cells on a square\n"
     "texture sheet and saves it as an image, and/or saves the character widths.\n"
-    "Without arguments the program opens its window. Fonts are matched like the font lists:\n"
-    "the first installed family that begins with the given name, ignoring case; a name that is\n"
-    "not installed gets the family the system's font matching puts in its place (Liberation Sans\n"
-    "for Arial), and the program says which. Sizes are points (12, 12.5) or auto; 0 is auto.\n"
+    "Without arguments the program opens its window. Fonts: the installed family of exactly\n"
+    "that name, ignoring case; else, of the families that begin with it, the sans-serif one\n"
+    "(dejavu: DejaVu Sans), else the one with the fewest words; a name that is not installed\n"
+    "gets the family the system's font matching puts in its place (Liberation Sans for Arial),\n"
+    "and the program says which. Sizes are points (12, 12.5) or auto; 0 is auto.\n"
     "Colours are #RRGGBB or a decimal value with red in the low byte.\n"
     "An output may be - (standard output), a named pipe or a device: those are written in\n"
     "place; a plain file is replaced only once the new one is complete.\n"
@@ -174,7 +175,7 @@ int RunCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
   for (int s = 0; s < 2; ++s) {
     FontSetSettings& set = settings.sets[static_cast<std::size_t>(s)];
     const QString wanted = parser.value(font[s]);
-    const FamilyChoice choice = ChooseFamily(families, wanted);
+    const FamilyChoice choice = PickFamily(families, wanted);
     set.face = families.value(choice.index);
     // The full character set draws set 1 only; a missing font 2 then does not matter.
     const bool used = s == 0 || settings.mode == CharSetMode::TwoFont;

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 
 #include <algorithm>
+#include <tuple>
 
 namespace runefold {
 
@@ -42,14 +43,45 @@ int FindItemStartingWith(const QStringList& items, const QString& text) {
   return -1;
 }
 
+namespace {
+
+FamilyChoice StandIn(const QStringList& families, const QString& wanted) {
+  // What a font request for the name resolves to: on Linux fontconfig's choice for it.
+  const int substitute = static_cast<int>(families.indexOf(QFontInfo(QFont(wanted)).family()));
+  return {substitute >= 0 ? substitute : 0, true};
+}
+
+}  // namespace
+
 FamilyChoice ChooseFamily(const QStringList& families, const QString& wanted) {
   if (families.isEmpty()) return {};
   if (wanted.isEmpty()) return {0, false};
   const int found = FindItemStartingWith(families, wanted);
   if (found >= 0) return {found, false};
-  // What a font request for the name resolves to: on Linux fontconfig's choice for it.
-  const int substitute = static_cast<int>(families.indexOf(QFontInfo(QFont(wanted)).family()));
-  return {substitute >= 0 ? substitute : 0, true};
+  return StandIn(families, wanted);
+}
+
+FamilyChoice PickFamily(const QStringList& families, const QString& wanted) {
+  if (families.isEmpty()) return {};
+  const QString name = wanted.trimmed();
+  if (name.isEmpty()) return {0, false};
+  int best = -1;
+  // Lower is better: (not the sans-serif member, words, length).
+  std::tuple<bool, qsizetype, qsizetype> bestRank;
+  for (int i = 0; i < families.size(); ++i) {
+    const QString& family = families[i];
+    if (family.compare(name, Qt::CaseInsensitive) == 0) return {i, false};
+    if (!family.startsWith(name, Qt::CaseInsensitive)) continue;
+    const QString rest = family.mid(name.size()).trimmed();
+    const std::tuple<bool, qsizetype, qsizetype> rank{rest.compare(QStringLiteral("Sans"), Qt::CaseInsensitive) != 0,
+                                                      family.count(u' '), family.size()};
+    if (best < 0 || rank < bestRank) {
+      best = i;
+      bestRank = rank;
+    }
+  }
+  if (best >= 0) return {best, false};
+  return StandIn(families, name);
 }
 
 }  // namespace runefold

@@ -26,4 +26,12 @@ struct FamilyChoice {
 };
 FamilyChoice ChooseFamily(const QStringList& families, const QString& wanted);
 
+// The command line's choice (the sheet and the atlas mode alike), where a name typed by hand or
+// in a build script should land on the family meant: a family of exactly that name (without
+// regard to case); else, of the families that begin with it, the sans-serif member ("DejaVu"
+// gives "DejaVu Sans", "Free" gives "FreeSans"), else the one with the fewest words, then the
+// shortest, then the first listed; else the system's stand-in as ChooseFamily finds it (then
+// `substituted` is set and the caller says so).
+FamilyChoice PickFamily(const QStringList& families, const QString& wanted);
+
 }  // namespace runefold

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace runefold {
 
@@ -39,7 +40,12 @@ class OutputFile {
   // Each returns false on failure; Error() then says why. Nothing more is written after one.
   bool Open();
   bool Write(const char* data, qint64 size);
-  bool Commit();
+  bool Commit();  // Finish() and Publish()
+  // A save in two steps, for sets of files that are kept all or not at all: Finish flushes and
+  // closes the bytes (a replacement stays under its temporary name); Publish puts a finished
+  // replacement in the old file's place.
+  bool Finish();
+  bool Publish();
 
   const WriteError& Error() const { return error_; }
   // True when the bytes go to the named file itself rather than to a replacement.
@@ -59,6 +65,7 @@ class OutputFile {
   bool inPlace_ = false;
   bool stream_ = false;  // a pipe, device or standard output: no seeking, may raise SIGPIPE
   bool failed_ = false;
+  bool finished_ = false;
   QByteArray target_;     // the file that gets the bytes in the end
   QByteArray temporary_;  // the replacement being written, empty when writing in place
   WriteError error_;
@@ -77,5 +84,20 @@ class WaitForPipeReaders {
 
 // Writes `bytes` to `path` through an OutputFile; the error, if any.
 std::optional<WriteError> WriteWholeFile(const QString& path, QByteArrayView bytes);
+
+// True for "-" and for paths naming a pipe or a character device: outputs written in place as a
+// stream, beside which no other file belongs.
+bool IsStreamPath(const QString& path);
+
+// Writes a set of files, all or none: the replacements of plain files are written and flushed
+// first, the outputs written in place (streams, files with several names) next, and only when
+// every one succeeded do the replacements take their files' places. On an error every
+// replacement is removed and the old files stay; what already went to an output written in
+// place cannot be taken back.
+struct FileContent {
+  QString path;
+  QByteArray bytes;
+};
+std::optional<WriteError> WriteFileSet(const std::vector<FileContent>& files);
 
 }  // namespace runefold

@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <ctime>
+#include <memory>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -193,16 +194,17 @@ bool OutputFile::Write(const char* data, qint64 size) {
   return true;
 }
 
-bool OutputFile::Commit() {
-  if (failed_ || fd_ < 0) return false;
+bool OutputFile::Commit() { return Finish() && Publish(); }
+
+bool OutputFile::Finish() {
+  if (failed_ || finished_ || fd_ < 0) return false;
+  finished_ = true;
   if (!temporary_.isEmpty()) {
     // On the disk before it takes the old file's place, so a crash leaves one or the other.
     if (::fdatasync(fd_) != 0 && errno != EINVAL) return Fail(errno);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0 && errno != EINTR) return Fail(errno);
-    if (::rename(temporary_.constData(), target_.constData()) != 0) return Fail(errno);
-    temporary_.clear();
     return true;
   }
   if (ownsFd_) {
@@ -214,10 +216,44 @@ bool OutputFile::Commit() {
   return true;
 }
 
+bool OutputFile::Publish() {
+  if (failed_ || !finished_) return false;
+  if (temporary_.isEmpty()) return true;
+  if (::rename(temporary_.constData(), target_.constData()) != 0) return Fail(errno);
+  temporary_.clear();
+  return true;
+}
+
 std::optional<WriteError> WriteWholeFile(const QString& path, QByteArrayView bytes) {
   OutputFile file(path);
   if (file.Open() && file.Write(bytes.data(), bytes.size()) && file.Commit()) return std::nullopt;
   return file.Error();
+}
+
+bool IsStreamPath(const QString& path) {
+  if (path == QStringLiteral("-")) return true;
+  struct stat st {};
+  const QByteArray native = QFile::encodeName(path);
+  return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+std::optional<WriteError> WriteFileSet(const std::vector<FileContent>& files) {
+  std::vector<std::unique_ptr<OutputFile>> outputs;
+  for (const FileContent& f : files) {
+    outputs.push_back(std::make_unique<OutputFile>(f.path));
+    if (!outputs.back()->Open()) return outputs.back()->Error();
+  }
+  // Replacements first: a full disk shows there, before anything reached a stream.
+  for (bool inPlace : {false, true}) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      OutputFile& out = *outputs[k];
+      if (out.WritesInPlace() != inPlace) continue;
+      if (!out.Write(files[k].bytes.constData(), files[k].bytes.size()) || !out.Finish()) return out.Error();
+    }
+  }
+  for (const auto& out : outputs)
+    if (!out->Publish()) return out->Error();  // the rest are abandoned by their destructors
+  return std::nullopt;
 }
 
 }  // namespace runefold

@@ -1,5 +1,6 @@
 // The command-line mode: help, argument errors and the files it writes.
 #include "command_line.h"
+#include "program_run.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -33,29 +34,8 @@ int RunCli(const QStringList& args, QString* outText = nullptr, QString* errText
   return code;
 }
 
-// The program itself, run as a build script would run it.
-struct ProgramRun {
-  int exitCode = -1;
-  bool crashed = false;
-  QByteArray out;
-  QString err;
-};
-
-ProgramRun RunProgram(const QStringList& args, std::function<void(QProcess&)> started = {},
-               std::function<void()> inChild = {}, const QString& program = QStringLiteral(RUNEFOLD_BINARY)) {
-  QProcess process;
-  if (inChild) process.setChildProcessModifier(inChild);
-  process.start(program, args);
-  ProgramRun run;
-  if (!process.waitForStarted(30000)) return run;
-  if (started) started(process);
-  process.waitForFinished(120000);
-  run.exitCode = process.exitCode();
-  run.crashed = process.exitStatus() != QProcess::NormalExit;
-  run.out = process.readAllStandardOutput();
-  run.err = QString::fromLocal8Bit(process.readAllStandardError());
-  return run;
-}
+using test::ProgramRun;
+using test::RunProgram;
 
 TEST(CommandLine, HelpExplainsTheOptions) {
   QString out;
@@ -227,12 +207,14 @@ TEST(CommandLine, DashIsStandardOutputAndTheNotesGoToStandardError) {
 
 TEST(CommandLine, AReaderThatStopsEarlyIsAnErrorNotACrash) {
   // Standard output is a pipe whose reader has already gone, as with "| head -c 0".
-  const ProgramRun run = RunProgram({"--texture", "64", "--image", "-", "--format", "tga32"}, {}, [] {
+  test::RunOptions options;
+  options.inChild = [] {
     int ends[2];
     if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(99);
     ::close(ends[0]);
     ::close(ends[1]);
-  });
+  };
+  const ProgramRun run = RunProgram({"--texture", "64", "--image", "-", "--format", "tga32"}, options);
   EXPECT_FALSE(run.crashed);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains(QStringLiteral("The image (--image) was not saved.")));
@@ -253,17 +235,16 @@ TEST(CommandLine, AReadOnlyFileIsPermissionDeniedAndKept) {
   // Root may write any file, so as root the program runs as the unprivileged user "nobody",
   // from a copy in the temporary folder: the build folder may lie where nobody cannot reach
   // (a checkout under /root).
-  std::function<void()> asNobody;
-  QString program = QStringLiteral(RUNEFOLD_BINARY);
+  test::RunOptions options;
   if (::geteuid() == 0) {
-    asNobody = [] {
+    options.inChild = [] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
     };
-    program = dir.filePath(QStringLiteral("Runefold"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RUNEFOLD_BINARY), program));
-    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    options.program = dir.filePath(QStringLiteral("Runefold"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUNEFOLD_BINARY), options.program));
+    ASSERT_EQ(::chmod(QFile::encodeName(options.program).constData(), 0755), 0);
   }
-  const ProgramRun run = RunProgram({"--texture", "64", "--image", target}, {}, asNobody, program);
+  const ProgramRun run = RunProgram({"--texture", "64", "--image", target}, options);
   ASSERT_NE(run.exitCode, 99) << "could not become another user";
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("Error #70 in SaveRawImage()\n\nCannot save '") + target +

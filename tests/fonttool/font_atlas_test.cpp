@@ -188,7 +188,9 @@ TEST(FontDescriptorFiles, TextAndJsonCarryTheSameRecords) {
   QTemporaryDir dir;
   const QString fnt = dir.filePath(QStringLiteral("demo.fnt"));
   const QString json = dir.filePath(QStringLiteral("demo.json"));
-  ASSERT_FALSE(SaveAtlas(atlas, s, {fnt, json}, QStringLiteral("Demo \"Quoted\"")).has_value());
+  AtlasOutputs outputs;
+  outputs.descriptors = QStringList{fnt, json};
+  ASSERT_FALSE(SaveAtlas(atlas, s, outputs, QStringLiteral("Demo \"Quoted\"")).has_value());
 
   const QString text = QString::fromUtf8(test::ReadAll(fnt));
   EXPECT_TRUE(text.startsWith(QStringLiteral("info face=\"Demo 'Quoted'\" size=32 ")));
@@ -238,7 +240,12 @@ TEST(AtlasCommandLine, BadArgumentsAreRefusedWithTheirName) {
   }
   QString out, err;
   QTextStream o(&out), e(&err);
-  EXPECT_EQ(RunAtlasCommandLine({"Runefold", "atlas", "--font", "No Such Family Anywhere", "--output", "/tmp/x.fnt"}, o, e), 1);
+  // A family that is not installed gets the system's stand-in, as in the sheet mode, and says so.
+  QTemporaryDir dir;
+  EXPECT_EQ(RunAtlasCommandLine({"Runefold", "atlas", "--font", "No Such Family Anywhere", "--output",
+                                 dir.filePath(QStringLiteral("x.fnt"))}, o, e), 0);
+  e.flush();
+  EXPECT_TRUE(err.contains(QStringLiteral("\"No Such Family Anywhere\" is not installed; using "))) << err.toStdString();
   EXPECT_EQ(RunAtlasCommandLine({"Runefold", "atlas"}, o, e), 2);  // nothing to write
   EXPECT_EQ(RunAtlasCommandLine({"Runefold", "atlas", "--help"}, o, e), 0);
   EXPECT_TRUE(out.contains(QStringLiteral("--sdf-range")));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -292,6 +294,111 @@ TEST(FontKerning, LongSubtableListsUnderEveryLookupAreCutShort) {
   const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
   EXPECT_FALSE(r.complete);
   EXPECT_LT(Amount(r, A, V), 0);  // the lookups read before the reader stopped still count
+}
+
+TEST(FontKerning, ScriptsAndLanguagesThatShareOneRecordAreChargedEveryVisit) {
+  // 10000 script records that all name one script table, whose 10000 language-system records
+  // all name one language system: 100 million visits of a system read once. Skipping the ones
+  // already seen without charging them held the atlas for seconds; charged, the walk stops.
+  constexpr int kScripts = 10000, kLanguages = 10000;
+  Table scripts;
+  scripts.U16(kScripts);
+  const int scriptAt = 2 + 6 * kScripts;
+  for (int s = 0; s < kScripts; ++s) scripts.Tag("latn").U16(scriptAt);
+  const int langSysAt = 4 + 6 * kLanguages;
+  scripts.U16(langSysAt).U16(kLanguages);  // the script: its default and its languages
+  for (int l = 0; l < kLanguages; ++l) scripts.Tag("ENG ").U16(langSysAt);
+  scripts.U16(0).U16(0xFFFF).U16(1).U16(0);  // the language system: feature 0
+  const std::vector<std::uint8_t> featureBytes = Flatten(*OneFeature("kern", 1));
+  const std::vector<std::uint8_t> lookupBytes = Flatten(*[] {
+    auto list = New();
+    list->U16(1).Link(Lookup(2, {PairList(A, {{V, -40}})}));
+    return list;
+  }());
+  // The script list goes last: it is larger than a 16-bit offset could skip.
+  auto gposOver = [&](const std::vector<std::uint8_t>& scriptBytes) {
+    const std::size_t listAt = 10 + featureBytes.size();
+    const std::size_t scriptsAt = listAt + lookupBytes.size();
+    Table header;
+    header.U16(1).U16(0).U16(static_cast<int>(scriptsAt)).U16(10).U16(static_cast<int>(listAt));
+    std::vector<std::uint8_t> bytes = header.bytes;
+    for (const std::vector<std::uint8_t>* part : {&featureBytes, &lookupBytes, &scriptBytes})
+      bytes.insert(bytes.end(), part->begin(), part->end());
+    return bytes;
+  };
+  const KerningResult r = ReadKerning(gposOver(scripts.bytes), {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+
+  // The same language system named a few times is read once and costs little.
+  Table few;
+  few.U16(3);
+  for (int s = 0; s < 3; ++s) few.Tag("latn").U16(2 + 6 * 3);
+  few.U16(4 + 6 * 3).U16(3);
+  for (int l = 0; l < 3; ++l) few.Tag("ENG ").U16(4 + 6 * 3);
+  few.U16(0).U16(0xFFFF).U16(1).U16(0);
+  const KerningResult fine = ReadKerning(gposOver(few.bytes), {}, {}, kAll);
+  EXPECT_TRUE(fine.complete);
+  EXPECT_EQ(Amount(fine, A, V), -40);
+}
+
+TEST(FontKerning, ManyKernFeaturesNamingOneLongLookupListAreCutShort) {
+  // 10000 "kern" features that all name one feature table listing lookup 0 10000 times, and a
+  // language system that uses every feature: 100 million lookup entries, all the same.
+  constexpr int kFeatures = 10000, kEntries = 10000;
+  Table features;
+  features.U16(kFeatures);
+  for (int f = 0; f < kFeatures; ++f) features.Tag("kern").U16(2 + 6 * kFeatures);
+  features.U16(0).U16(kEntries);
+  for (int k = 0; k < kEntries; ++k) features.U16(0);
+  auto langSys = New();
+  langSys->U16(0).U16(0xFFFF).U16(kFeatures);
+  for (int f = 0; f < kFeatures; ++f) langSys->U16(f);
+  auto script = New();
+  script->Link(langSys).U16(0);
+  auto scripts = New();
+  scripts->U16(1).Tag("DFLT").Link(script);
+  const std::vector<std::uint8_t> scriptBytes = Flatten(*scripts);
+  auto lookupList = New();
+  lookupList->U16(1).Link(Lookup(2, {PairList(A, {{V, -40}})}));
+  const std::vector<std::uint8_t> lookupBytes = Flatten(*lookupList);
+  const std::size_t scriptsAt = 10, listAt = scriptsAt + scriptBytes.size();
+  const std::size_t featuresAt = listAt + lookupBytes.size();
+  ASSERT_LT(featuresAt, 65536u);
+  Table header;
+  header.U16(1).U16(0).U16(static_cast<int>(scriptsAt)).U16(static_cast<int>(featuresAt)).U16(static_cast<int>(listAt));
+  std::vector<std::uint8_t> bytes = header.bytes;
+  const std::vector<std::uint8_t>& featureBytes = features.bytes;
+  for (const std::vector<std::uint8_t>* part : {&scriptBytes, &lookupBytes, &featureBytes})
+    bytes.insert(bytes.end(), part->begin(), part->end());
+  const KerningResult r = ReadKerning(bytes, {}, {}, kAll);
+  EXPECT_FALSE(r.complete);
+}
+
+TEST(FontKerning, CharactersSharingKernedGlyphsAreNotMultipliedWithoutEnd) {
+  // 3000 characters drawn with glyph A and 3000 with glyph V: nine million character pairs
+  // from one glyph pair. The first ones are given, and the kerning says it is incomplete.
+  KerningResult kerning;
+  kerning.pairs.push_back({A, V, -50});
+  std::multimap<std::uint32_t, char32_t> codesOf;
+  for (char32_t c = 0; c < 3000; ++c) {
+    codesOf.emplace(A, 0x4E00 + c);
+    codesOf.emplace(V, 0x8000 + c);
+  }
+  bool complete = true;
+  const std::vector<CharacterKerning> pairs = KerningByCharacter(kerning, codesOf, [](int units) { return units; }, &complete);
+  EXPECT_EQ(pairs.size(), kMaxCharacterKernings);
+  EXPECT_FALSE(complete);
+  EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end(), [](const CharacterKerning& a, const CharacterKerning& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  }));
+  // A few characters per glyph are all given.
+  codesOf.clear();
+  codesOf.emplace(A, U'A');
+  codesOf.emplace(A, U'\u0391');  // Greek capital alpha, drawn with the same glyph
+  codesOf.emplace(V, U'V');
+  complete = true;
+  EXPECT_EQ(KerningByCharacter(kerning, codesOf, [](int units) { return units; }, &complete).size(), 2u);
+  EXPECT_TRUE(complete);
 }
 
 }  // namespace

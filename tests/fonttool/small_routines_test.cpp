@@ -129,6 +129,27 @@ TEST(FontFamilies, AMissingFontGetsItsMetricCompatibleStandIn) {
   }
 }
 
+TEST(FontFamilies, TheCommandLinePicksTheFamilyMeant) {
+  const QStringList families = {"Arial", "Arial Black", "DejaVu Math TeX Gyre", "DejaVu Sans", "DejaVu Sans Mono",
+                                "DejaVu Serif", "Foo Bar Baz", "Foo Qux", "FreeMono", "FreeSans", "FreeSerif",
+                                "Liberation Mono", "Liberation Sans", "Liberation Serif"};
+  const struct {
+    const char* wanted;
+    const char* picked;
+  } cases[] = {{"arial", "Arial"},           {"ARIAL B", "Arial Black"},  {"dejavu", "DejaVu Sans"},
+               {" DejaVu ", "DejaVu Sans"},  {"dejavu sans m", "DejaVu Sans Mono"},
+               {"dejavu se", "DejaVu Serif"}, {"free", "FreeSans"},        {"liberation", "Liberation Sans"},
+               {"foo", "Foo Qux"},            {"dejavu math", "DejaVu Math TeX Gyre"}};
+  for (const auto& c : cases) {
+    const FamilyChoice choice = PickFamily(families, QString::fromLatin1(c.wanted));
+    EXPECT_EQ(families.value(choice.index), QString::fromLatin1(c.picked)) << c.wanted;
+    EXPECT_FALSE(choice.substituted) << c.wanted;
+  }
+  EXPECT_EQ(PickFamily({}, QStringLiteral("Arial")).index, -1);
+  // The window's settings keep the first family that begins with the name, as before.
+  EXPECT_EQ(families.value(ChooseFamily(families, QStringLiteral("dejavu")).index), QStringLiteral("DejaVu Math TeX Gyre"));
+}
+
 TEST(FindComboItem, FirstItemStartingWithTheTextWins) {
   QComboBox combo;
   combo.addItems({QStringLiteral("Arial"), QStringLiteral("Arial Black"), QStringLiteral("Verdana")});

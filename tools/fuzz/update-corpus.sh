@@ -2,7 +2,9 @@
 # Rebuilds the kept corpus of fuzz targets: fuzz/corpus/<target> becomes the minimised merge
 # (libFuzzer -merge=1) of what it holds now, the target's seeds (tests/fuzz-seeds/<target>), what
 # fuzz runs found since (build/fuzz/corpus/<target>) and, with --real-files, the real files of the
-# target's format from the OpenArena and assimp-testmodels packages, made small first.
+# target's format from the OpenArena and assimp-testmodels packages, made small first (for the
+# kerning target: the GPOS, GDEF and kern tables of the installed fonts, among them the families of
+# tools/packages/fuzz-fonts.txt, which the script installs when they are missing).
 #
 # The merge counts edges only (-use_counters=0): the kept corpus is a small set of inputs that
 # reaches every edge the runs reached. Keeping every hit-count variant as well made it five to
@@ -99,11 +101,34 @@ gather_real_files() {
         "$PY" "$ROOT/tools/fuzz/cut_q3_level.py" "$level" "$dest" --max-bytes "$limit" >/dev/null
       done < <(find_real "$OPENARENA/maps" bsp)
       ;;
+    kerning_fuzz)
+      # The kerning tables of every installed font (fuzz-fonts.txt adds families with kerning of
+      # their own).
+      "$PY" "$ROOT/tools/fuzz/font_table_seeds.py" "$limit" "$dest" /usr/share/fonts /usr/local/share/fonts
+      ;;
     *) ;;  # the programs' targets start from their seeds only
   esac
 }
 
-if [ "$real_files" -eq 1 ]; then
+# install_list NAME: installs the missing packages of tools/packages/NAME.txt, the list read as
+# ./run reads it ('#' starts a comment; blank lines are skipped).
+install_list() {
+  local missing=() p sudo=()
+  for p in $(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$ROOT/tools/packages/$1.txt"); do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing ${missing[*]} (tools/packages/$1.txt)"
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The fonts are installed, and the OpenArena files unzipped, only for the targets that read them.
+if [ "$real_files" -eq 1 ] && printf '%s\n' "${targets[@]}" | grep -qx kerning_fuzz; then
+  install_list fuzz-fonts
+fi
+if [ "$real_files" -eq 1 ] && printf '%s\n' "${targets[@]}" | grep -qE '^(obj|md3|tga|q3bsp)_fuzz$'; then
   bash "$ROOT/tools/extract-openarena.sh" "$OPENARENA" >/dev/null
 fi
 
