@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/statement_words.h"
 #include "core/version_record.h"
 
 namespace zarnx {
 namespace {
+
+using statement_words::AsBytes;
+using statement_words::ParseCount;
+using statement_words::SplitWord;
 
 constexpr std::string_view kMagic = "ZarnX update statement 2";
 constexpr std::string_view kRootRole = "ZarnX root 2";
@@ -15,27 +20,6 @@ constexpr std::string_view kReleaseRole = "ZarnX release 2";
 constexpr std::string_view kFreshnessRole = "ZarnX freshness 2";
 // The longest line the format can hold: a key line with its role, key and time.
 constexpr std::size_t kMaxLine = 160;
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// A decimal number without sign or leading zeros, within [1, max].
-template <typename Int>
-std::optional<Int> ParseCount(std::string_view text, Int max) {
-  if (text.empty() || text.size() > 19 || text.front() == '0') return std::nullopt;
-  Int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > max)
-    return std::nullopt;
-  return value;
-}
-
-std::pair<std::string_view, std::string_view> SplitWord(std::string_view line) {
-  const auto blank = line.find(' ');
-  if (blank == std::string_view::npos) return {line, {}};
-  return {line.substr(0, blank), line.substr(blank + 1)};
-}
 
 std::string SignatureLine(std::string_view kind, const ManifestSignature& signature) {
   std::string line(kind);
