@@ -8,6 +8,8 @@ set(ZARN_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB ZARN_FUZZ_SOURCES CONFIGURE_DEPENDS ${ZARN_FUZZ_DIR}/*_fuzz.cpp)
 
 function(zarn_fuzz_target_inputs exe name)
+  # A target compiles another component's sources as that component does: one unit per file.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
   if(name MATCHES "^updater_")
     include(${ZARN_FUZZ_DIR}/updater.cmake)
     zarnx_fuzz_updater_inputs(${exe} ${name})

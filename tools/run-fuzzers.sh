@@ -58,22 +58,22 @@ run_for_cpu() {
   return "$rc"
 }
 
-passed=0
-failed=0
-mkdir -p build/fuzz/logs
-for f in "${targets[@]}"; do
+# fuzz_one TARGET: runs one target; its summary lines go to build/fuzz/logs/<target>.summary and
+# its exit status (0 when libFuzzer found nothing) to <target>.summary.status.
+fuzz_one() {
+  local f=$1 name corpus crashes log summary rc start end runs speed
   name=$(basename "$f")
   corpus=build/fuzz/corpus/$name
   crashes=build/fuzz/crashes/$name
   log=build/fuzz/logs/$name.log
+  summary=build/fuzz/logs/$name.summary
   mkdir -p "$corpus" "$crashes"
-  dirs=("$corpus")
+  local dirs=("$corpus") d flags args
   for d in fuzz/corpus/$name tests/fuzz-seeds/$name; do
     [ -d "$d" ] && dirs+=("$d")
   done
   read -r -a flags <<<"$(sed -n "s/^$name[[:space:]]\+//p" fuzz/options.txt)"
   args=(-print_final_stats=1 -timeout=25 -artifact_prefix="$crashes/" ${flags[@]+"${flags[@]}"})
-  echo "== $name for ${secs}s$([ "$cpu" -eq 1 ] && echo " of CPU time")"
   if [ "$cpu" -eq 1 ]; then
     run_for_cpu "$secs" "$f" -max_total_time=$((secs * 100)) "${args[@]}" "${dirs[@]}" >"$log" 2>&1
   else
@@ -84,14 +84,43 @@ for f in "${targets[@]}"; do
   end=$(sed -n 's/^#[0-9]*.* cov: \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
   speed=$(sed -n 's/^stat::average_exec_per_sec: //p' "$log")
-  echo "   edges ${start:-?} -> ${end:-${start:-?}}, ${runs:-?} runs (${speed:-?}/s), log $log"
-  if [ "$rc" -eq 0 ]; then
+  {
+    echo "== $name for ${secs}s$([ "$cpu" -eq 1 ] && echo " of CPU time")"
+    echo "   edges ${start:-?} -> ${end:-${start:-?}}, ${runs:-?} runs (${speed:-?}/s), log $log"
+    if [ "$rc" -ne 0 ]; then
+      grep -E "^==[0-9]+==ERROR|^SUMMARY|^artifact_prefix|Test unit written" "$log" | head -n 5
+      echo "== $name FOUND A FAILURE (the input is saved in $crashes/; whole output in $log)"
+    fi
+  } >"$summary"
+  echo "$rc" >"$summary.status"
+}
+
+# One target per core at a time: each still gets its SECONDS of a whole core, and the set ends in
+# a fraction of the time. The summaries are printed in the targets' order once all have ended.
+parallel=${ZARN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}
+[ "$cpu" -eq 1 ] && parallel=1  # CPU-time runs are for a shared machine: one at a time
+passed=0
+failed=0
+mkdir -p build/fuzz/logs
+running=0
+for f in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "build/fuzz/logs/$(basename "$f").summary.status"
+  fuzz_one "$f" &
+  running=$((running + 1))
+done
+wait
+for f in "${targets[@]}"; do
+  summary=build/fuzz/logs/$(basename "$f").summary
+  if [ "$(cat "$summary.status" 2>/dev/null)" = 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    grep -E "^==[0-9]+==ERROR|^SUMMARY|^artifact_prefix|Test unit written" "$log" | head -n 5
-    echo "== $name FOUND A FAILURE (the input is saved in $crashes/; whole output in $log)"
   fi
+  cat "$summary" 2>/dev/null || echo "== $(basename "$f") did not report"
 done
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,7 +7,7 @@
 namespace zarnx {
 namespace {
 
-Manifest Sample() {
+Manifest SampleManifest() {
   const KeyPair maker = GenerateKeyPair();
   const KeyPair successor = GenerateKeyPair();
   Manifest manifest;
@@ -23,7 +23,7 @@ Manifest Sample() {
 }
 
 TEST(Manifest, FormatsAndReadsBack) {
-  const Manifest manifest = Sample();
+  const Manifest manifest = SampleManifest();
   const std::string text = FormatManifest(manifest);
   EXPECT_EQ(text.rfind("ZarnX update manifest 1\nserial 1718035200\nexpires 2030-07-10T12:00:00Z\n"
                        "record-sha256 ", 0), 0u);
@@ -40,7 +40,7 @@ TEST(Manifest, FormatsAndReadsBack) {
 
 // Each edit of a valid text that must be refused, by what it changes.
 TEST(Manifest, RefusesEveryOtherSpelling) {
-  const std::string good = FormatManifest(Sample());
+  const std::string good = FormatManifest(SampleManifest());
   auto replace = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     const auto at = text.find(from);
@@ -127,7 +127,7 @@ TEST(Manifest, UtcTimesHaveOneSpelling) {
 }
 
 TEST(Manifest, SignaturesCoverTheBodyOnly) {
-  Manifest manifest = Sample();
+  Manifest manifest = SampleManifest();
   ManifestBody changed = manifest.body;
   changed.serial += 1;
   EXPECT_FALSE(VerifyManifestSignature(changed, manifest.signatures[0]));

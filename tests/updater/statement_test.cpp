@@ -14,7 +14,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-Statement Sample(const test::SiteKeys& keys) {
+Statement SampleStatement(const test::SiteKeys& keys) {
   const auto record = MakeVersionRecord(2.0f, "https://h/setup.exe", 5000);
   Statement statement = test::MakeStatement(record, test::Pattern(5000), test::SignOptions(), keys);
   statement.keys.maxExpiryDays = 45;
@@ -34,7 +34,7 @@ Statement Sample(const test::SiteKeys& keys) {
 
 TEST(Statement, ReadsBackWhatItWrites) {
   const test::SiteKeys keys;
-  const Statement statement = Sample(keys);
+  const Statement statement = SampleStatement(keys);
   const std::string text = FormatStatement(statement);
   const StatementParse parse = ParseStatement(text);
   ASSERT_TRUE(parse.statement) << parse.error << "\n" << text;
@@ -61,7 +61,7 @@ TEST(Statement, ReadsBackWhatItWrites) {
 // moved to another.
 TEST(Statement, RoleMessagesAreDistinct) {
   const test::SiteKeys keys;
-  const Statement statement = Sample(keys);
+  const Statement statement = SampleStatement(keys);
   EXPECT_EQ(RootMessage(statement.keys.roots[0]).rfind("ZarnX root 2\nroot-serial 2\n", 0), 0u);
   EXPECT_EQ(KeysMessage(statement.keys).rfind("ZarnX keys 2\nkeys-serial ", 0), 0u);
   EXPECT_EQ(ReleaseMessage(statement.release).rfind("ZarnX release 2\n", 0), 0u);
@@ -71,7 +71,7 @@ TEST(Statement, RoleMessagesAreDistinct) {
 
 TEST(Statement, RefusesEveryOtherSpelling) {
   const test::SiteKeys keys;
-  const std::string text = FormatStatement(Sample(keys));
+  const std::string text = FormatStatement(SampleStatement(keys));
   const std::string setupHex = DigestHex(*DigestOf(test::Pattern(5000)));
   struct Case {
     const char* what;

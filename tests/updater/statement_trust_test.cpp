@@ -13,7 +13,7 @@ namespace {
 constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::int64_t kDay = 86400;
 
-struct Keys {
+struct RoleKeys {
   KeyPair root = GenerateKeyPair();
   KeyPair root2 = GenerateKeyPair();
   KeyPair release = GenerateKeyPair();
@@ -22,7 +22,7 @@ struct Keys {
 };
 
 // Keys serial 2, release serial 10, signed a minute ago, believed for 7 days, keys for a year.
-Statement BaseStatement(const Keys& k) {
+Statement BaseStatement(const RoleKeys& k) {
   Statement statement;
   statement.keys.serial = 2;
   statement.keys.keys = {{KeyRole::Release, k.release.publicKey, kNow + 365 * kDay},
@@ -37,7 +37,7 @@ Statement BaseStatement(const Keys& k) {
 }
 
 TEST(StatementTrust, RolesSerialsTimeAndRecovery) {
-  const Keys k;
+  const RoleKeys k;
   struct Signers {
     std::vector<const KeyPair*> roots;
     const KeyPair* release;
@@ -53,7 +53,7 @@ TEST(StatementTrust, RolesSerialsTimeAndRecovery) {
   const auto digestOfBase = ReleaseDigest(BaseStatement(k).release);
   const Case cases[] = {
       {"as published, first check", [](Statement&, StatementPolicy&) {}, usual, TrustVerdict::Trusted},
-      // Keys.
+      // RoleKeys.
       {"keys signed by a stranger, not the root", [](Statement&, StatementPolicy&) {},
        {{&k.stranger}, &k.release, &k.freshness}, TrustVerdict::NotSigned},
       {"root and stranger side by side", [](Statement&, StatementPolicy&) {},
@@ -186,7 +186,7 @@ TEST(StatementTrust, RolesSerialsTimeAndRecovery) {
 // Root keys replaced along a chain of root sets, each signed by the set before and by itself;
 // the newest set accepted is remembered and believed instead of the settings' keys.
 TEST(StatementTrust, RootRotation) {
-  const Keys k;
+  const RoleKeys k;
   const KeyPair root3 = GenerateKeyPair();
   using Signers = std::vector<const KeyPair*>;
   auto rotate = [](std::uint64_t serial, Signers keys, int threshold, Signers signers) {
@@ -260,7 +260,7 @@ TEST(StatementTrust, RootRotation) {
 // A freshness key can only say how long this release under these keys may be believed: its
 // signature does not carry over to another release or to other keys.
 TEST(StatementTrust, AFreshnessSignatureCoversExactlyItsReleaseAndKeys) {
-  const Keys k;
+  const RoleKeys k;
   Statement statement = BaseStatement(k);
   test::SignStatement(statement, {k.root.secretKey}, k.release.secretKey, k.freshness.secretKey);
   StatementPolicy policy;

@@ -14,7 +14,7 @@ struct Keys {
   KeyPair stranger = GenerateKeyPair();
 };
 
-Manifest Statement(std::uint64_t serial, std::int64_t expires) {
+Manifest ManifestAt(std::uint64_t serial, std::int64_t expires) {
   Manifest manifest;
   manifest.body.serial = serial;
   manifest.body.expires = expires;
@@ -59,7 +59,7 @@ TEST(Trust, KeysEndorsementsSerialsAndExpiry) {
        TrustVerdict::NotSigned},
   };
   for (const auto& c : cases) {
-    Manifest manifest = Statement(c.serial, c.expires);
+    Manifest manifest = ManifestAt(c.serial, c.expires);
     for (const auto& [key, by] : c.endorsements)
       manifest.endorsements.push_back(Endorse(key->publicKey, by->secretKey));
     for (const KeyPair* signer : c.signers)
@@ -72,7 +72,7 @@ TEST(Trust, KeysEndorsementsSerialsAndExpiry) {
 
 TEST(Trust, ASignatureLineNamingATrustedKeyMustStillVerify) {
   const Keys k;
-  Manifest manifest = Statement(5, 2'000'000'000);
+  Manifest manifest = ManifestAt(5, 2'000'000'000);
   ManifestSignature forged = SignManifestBody(manifest.body, k.stranger.secretKey);
   forged.key = k.maker.publicKey;  // claims to be the maker
   manifest.signatures.push_back(forged);
@@ -81,7 +81,7 @@ TEST(Trust, ASignatureLineNamingATrustedKeyMustStillVerify) {
 
 TEST(Trust, StatementCoversExactlyItsRecord) {
   const auto record = EncodeVersionRecord(MakeVersionRecord(2.0f, "https://h/s.exe", 10));
-  Manifest manifest = Statement(1, 0);
+  Manifest manifest = ManifestAt(1, 0);
   manifest.body.recordDigest = *DigestOf(record);
   EXPECT_EQ(CheckManifestCoversRecord(manifest.body, record, 10), "");
   EXPECT_NE(CheckManifestCoversRecord(manifest.body, record, 11), "");

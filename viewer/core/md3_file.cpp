@@ -9,7 +9,7 @@
 namespace viewer {
 namespace {
 
-constexpr size_t kHeaderBytes = 108;
+constexpr size_t kMd3HeaderBytes = 108;
 constexpr size_t kTagBytes = 112;
 constexpr size_t kMeshHeaderBytes = 108;
 constexpr int32_t kMaxFrames = 4096;
@@ -47,7 +47,7 @@ const Md3Tag* Md3File::Tag(const std::string& name, int32_t frame) const {
 
 bool ReadMd3File(const std::vector<uint8_t>& b, Md3File& out) {
   out = Md3File{};
-  if (b.size() < kHeaderBytes || std::memcmp(b.data(), "IDP3", 4) != 0 || Int32At(b, 4) != 15) return false;
+  if (b.size() < kMd3HeaderBytes || std::memcmp(b.data(), "IDP3", 4) != 0 || Int32At(b, 4) != 15) return false;
   const int32_t frames = Int32At(b, 76), tags = Int32At(b, 80), meshes = Int32At(b, 84);
   const int32_t tagOffset = Int32At(b, 96), meshOffset = Int32At(b, 100);
   if (frames < 1 || frames > kMaxFrames || tags < 0 || tags > kMaxTags || meshes < 0 || meshes > kMaxMeshes) {

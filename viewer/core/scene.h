@@ -19,6 +19,10 @@
 
 namespace viewer {
 
+// The walk and the orbit advance in fixed steps of this many seconds, in the window and in the
+// pictures alike, so a picture run replays what a viewer saw.
+inline constexpr double kSceneTick = 1.0 / 60;
+
 struct SceneOptions {
   std::string map = "oa_dm1";  // a level of the archives, or a .bsp path
   std::string player = "sarge";

@@ -16,7 +16,7 @@ namespace viewer {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr float kTick = 1.0f / 60;
+constexpr float kTick = static_cast<float>(kSceneTick);
 
 double MillisecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

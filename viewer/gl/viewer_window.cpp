@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene.h"
+
 namespace viewer {
 namespace {
 
-constexpr double kTick = 1.0 / 60;     // the walk advances in fixed ticks
 constexpr float kLookPerPixel = 0.005f;
 
 }  // namespace
@@ -72,9 +73,9 @@ void ViewerWindow::paintGL() {
   }
   // The walk runs in fixed ticks, however long a frame takes.
   walked_ = std::max(walked_, now - 0.25);
-  while (walked_ + kTick <= now) {
-    scene_->Walk(Input(), static_cast<float>(kTick));
-    walked_ += kTick;
+  while (walked_ + kSceneTick <= now) {
+    scene_->Walk(Input(), static_cast<float>(kSceneTick));
+    walked_ += kSceneTick;
   }
   const float aspect = static_cast<float>(width()) / static_cast<float>(std::max(height(), 1));
   const float ndcX = static_cast<float>(cursor_.x() / std::max(width(), 1) * 2 - 1);

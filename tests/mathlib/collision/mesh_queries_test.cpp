@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 #include "fixture_mesh.h"
 
 namespace zarn {
@@ -17,13 +18,9 @@ using testing::AsVertex;
 using testing::AsVertex2;
 using testing::StateAt;
 
-void ExpectVecNear(VECTOR got, VECTOR want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using zarn_test::ExpectVecNear;
+using zarn_test::Finite;
 
-bool Finite(VECTOR v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Three overlapping floors at y = 0, 0.1 and 0.2 under a unit sphere at y = 0.5: each hit pushes
 // the centre to 1 above its own floor.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 #include "fixture_mesh.h"
 
 namespace zarn {
@@ -16,11 +17,7 @@ using testing::AsPolygons;
 using testing::AsVertex;
 using testing::AsVertex2;
 
-void ExpectVecNear(VECTOR got, VECTOR want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using zarn_test::ExpectVecNear;
 
 struct Meshes {
   std::vector<POLYGON> polys;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 #include "fixture_mesh.h"
 
 namespace zarn {
@@ -19,11 +20,7 @@ namespace {
 using testing::AsVertex2;
 using testing::Facing;
 
-void ExpectVecNear(VECTOR got, VECTOR want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using zarn_test::ExpectVecNear;
 
 // A triangle in the plane z = zPlane facing the sphere that comes from z = 0, with its leftmost
 // corner at x = cornerX (the face spreads towards +x).

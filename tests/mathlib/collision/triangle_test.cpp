@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/vector_expect.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -16,13 +18,9 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void ExpectVecNear(VECTOR got, VECTOR want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using zarn_test::ExpectVecNear;
+using zarn_test::Finite;
 
-bool Finite(VECTOR v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Floor triangle at y = 0 facing up under TriangleNormal.
 const Triangle kFloor = testing::Facing({0, 0, 0}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});

@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 #include "core/matrix4.h"
 
 namespace {
+
+using zarn_test::ExpectVecNear;
 
 MATRIX Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
@@ -43,11 +46,6 @@ void ExpectMatrix(const MATRIX& got, const MATRIX& want, float tol) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(g[i], w[i], tol) << "entry " << i;
 }
 
-void ExpectVec(const VECTOR& v, float x, float y, float z, float tol = 1e-6f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
 
 TEST(Matrix4, ProductsMatchTheTextbookProduct) {
   const MATRIX a = Sample(0.5f), b = Sample(-0.25f);
@@ -78,7 +76,7 @@ TEST(Matrix4, RotationZTurnsXIntoY) {
   const VECTOR x{1, 0, 0};
   VECTOR out;
   MatrixVectorTransform(&out, &m, &x);
-  ExpectVec(out, 0, 1, 0);
+  ExpectVecNear(out, 0, 1, 0);
 }
 
 TEST(Matrix4, TexMatrixOfIdentitySettings) {
@@ -105,7 +103,7 @@ TEST(Matrix4, CreateWithoutRotation) {
   VECTOR out;
   const VECTOR x{1, 0, 0};
   MatrixVectorTransform(&out, &m, &x);
-  ExpectVec(out, 0, 2, 0);
+  ExpectVecNear(out, 0, 2, 0);
 }
 
 TEST(Matrix4, GuardedTransformKeepsDestinationWhenWVanishes) {
@@ -113,10 +111,10 @@ TEST(Matrix4, GuardedTransformKeepsDestinationWhenWVanishes) {
   m._44 = 0.0f;  // w = 0 for every point with zero last column
   VECTOR dest{7, 8, 9};
   EXPECT_FALSE(zarn::TransformCoordGuarded({1, 2, 3}, m, dest));
-  ExpectVec(dest, 7, 8, 9, 0);
+  ExpectVecNear(dest, 7, 8, 9, 0);
   m._44 = 2.0f;
   EXPECT_TRUE(zarn::TransformCoordGuarded({1, 2, 3}, m, dest));
-  ExpectVec(dest, 0.5f, 1, 1.5f, 0);
+  ExpectVecNear(dest, 0.5f, 1, 1.5f, 0);
   // The unguarded transform divides anyway.
   m._44 = 0.0f;
   const VECTOR inf = zarn::TransformCoord({1, 0, 0}, m);
@@ -130,11 +128,11 @@ TEST(Matrix4, ArrayTransformsDivideByW) {
   const VECTOR in[2] = {{1, 2, 3}, {3, 4, 5}};
   VECTOR out[3] = {{}, {}, {9, 9, 9}};
   ZarnVectorMultMatrix(&m, in, out, 2);
-  ExpectVec(out[0], 1, 1, 1.5f, 0);
-  ExpectVec(out[1], 2, 2, 2.5f, 0);
-  ExpectVec(out[2], 9, 9, 9, 0);  // nothing past count
+  ExpectVecNear(out[0], 1, 1, 1.5f, 0);
+  ExpectVecNear(out[1], 2, 2, 2.5f, 0);
+  ExpectVecNear(out[2], 9, 9, 9, 0);  // nothing past count
   ZarnVectorMultMatrix(&m, in, out + 2, 0);
-  ExpectVec(out[2], 9, 9, 9, 0);
+  ExpectVecNear(out[2], 9, 9, 9, 0);
   BBOX boxes[1] = {{-1, -1, -1, 1, 1, 1}};
   ZarnBoxesMultMatrix(&m, boxes, boxes, 1);  // in place
   EXPECT_EQ(boxes[0].minx, 0.0f);
@@ -191,18 +189,18 @@ TEST(Matrix4, ArbitraryRotations) {
   VECTOR axis{0, 0, 2};
   VECTOR out;
   ArbitraryRotate(&out, &p, 1.5707963705062866f, &axis);
-  ExpectVec(out, 0, 1, 0);
-  ExpectVec(axis, 0, 0, 1, 0);  // normalised in place
+  ExpectVecNear(out, 0, 1, 0);
+  ExpectVecNear(axis, 0, 0, 1, 0);  // normalised in place
   VECTOR zeroAxis{0, 0, 0};
   ArbitraryRotate(&out, &p, 1.0f, &zeroAxis);
-  ExpectVec(zeroAxis, 0, 0, 0, 0);
+  ExpectVecNear(zeroAxis, 0, 0, 0, 0);
 
   VECTOR q{2, 1, 0};
   const VECTOR a{1, 1, 0}, b{1, 1, 5};
   ArbitraryRotate2(&out, &q, 1.5707963705062866f, &a, &b);
-  ExpectVec(out, 1, 2, 0);
-  ExpectVec(q, 1, 0, 0, 0);  // the caller's p keeps p - a
-  ExpectVec(a, 1, 1, 0, 0);
+  ExpectVecNear(out, 1, 2, 0);
+  ExpectVecNear(q, 1, 0, 0, 0);  // the caller's p keeps p - a
+  ExpectVecNear(a, 1, 1, 0, 0);
 }
 
 TEST(Matrix4, RotationFromTo) {
@@ -229,12 +227,12 @@ TEST(Matrix4, ViewTargetFromViewMatrix) {
   view._43 = -3;
   VECTOR out;
   EXPECT_EQ(GetView_FromMatrix(&view, nullptr, &out), 0);
-  ExpectVec(out, 1, 2, 4);
+  ExpectVecNear(out, 1, 2, 4);
   // _11 = 0: a camera turned a quarter about Y, eye at (5, 0, 0).
   // R = Ry(90) as a view rotation; row 4 = -eye * R.
   MATRIX v2{0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -5, 1};
   GetView_FromMatrix(&v2, nullptr, &out);
-  ExpectVec(out, 5 + 1, 0, 0);
+  ExpectVecNear(out, 5 + 1, 0, 0);
 }
 
 }  // namespace

@@ -4,19 +4,17 @@
 #include <cmath>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 
 namespace {
 
-void ExpectVec(const VECTOR& v, float x, float y, float z, float tol = 1e-6f) {
-  EXPECT_NEAR(v.x, x, tol);
-  EXPECT_NEAR(v.y, y, tol);
-  EXPECT_NEAR(v.z, z, tol);
-}
+using zarn_test::ExpectVecNear;
+
 
 TEST(Vectors, NormalizeKeepsZeroAndReturnsLength) {
   VECTOR zero{0, 0, 0};
   EXPECT_EQ(VECTOR_Normalize(&zero), 0.0f);
-  ExpectVec(zero, 0, 0, 0, 0);
+  ExpectVecNear(zero, 0, 0, 0, 0);
   VECTOR v{3, 0, 4};
   EXPECT_EQ(VECTOR_Normalize(&v), 5.0f);
   EXPECT_EQ(v.x, 0.6f);
@@ -35,7 +33,7 @@ TEST(Vectors, Vec3NormalizeHasNoZeroTest) {
   EXPECT_TRUE(std::isnan(out.x) && std::isnan(out.y) && std::isnan(out.z));
   const VECTOR v{0, 3, 4};
   Vec3Normalize(&out, &v);
-  ExpectVec(out, 0, 0.6f, 0.8f);
+  ExpectVecNear(out, 0, 0.6f, 0.8f);
 }
 
 TEST(Vectors, PlaneNormalizeUsesAllFourCoefficients) {
@@ -74,21 +72,21 @@ TEST(Vectors, RotateAroundPointStepsAreIndependent) {
   const VECTOR p{1, 0, 0};
   VECTOR out{7, 8, 9};
   VECTOR_RotateAroundPoint(&p, &centre, 0.0f, -0.0f, 0.0f, &out);
-  ExpectVec(out, 7, 8, 9, 0);  // all steps skipped, even for -0
+  ExpectVecNear(out, 7, 8, 9, 0);  // all steps skipped, even for -0
   const float halfPi = 1.5707963705062866f;
   VECTOR_RotateAroundPoint(&p, &centre, 0.0f, 0.0f, halfPi, &out);
-  ExpectVec(out, 0, -1, 9);
+  ExpectVecNear(out, 0, -1, 9);
   // With two angles the later step overwrites what the earlier wrote to a shared component.
   const VECTOR q{1, 2, 3};
   const VECTOR c2{1, 1, 1};
   VECTOR r = q;
   VECTOR_RotateAroundPoint(&q, &c2, halfPi, 0.0f, halfPi, &r);
   // ax writes y, z from d = (0, 1, 2); az then rewrites x, y from the same d.
-  ExpectVec(r, 1 + 1, 1 - 0, 1 + 1);
+  ExpectVecNear(r, 1 + 1, 1 - 0, 1 + 1);
   // out may be p itself.
   VECTOR self{1, 0, 0};
   VECTOR_RotateAroundPoint(&self, &centre, 0.0f, 0.0f, halfPi, &self);
-  ExpectVec(self, 0, -1, 0);
+  ExpectVecNear(self, 0, -1, 0);
 }
 
 TEST(Vectors, NormalUpRightBranches) {
@@ -108,8 +106,8 @@ TEST(Vectors, NormalUpRightBranches) {
   for (const Case& c : cases) {
     VECTOR up, right;
     VECTOR_NormalUpRight(&c.n, &up, &right);
-    ExpectVec(right, c.right.x, c.right.y, c.right.z);
-    ExpectVec(up, c.up.x, c.up.y, c.up.z);
+    ExpectVecNear(right, c.right.x, c.right.y, c.right.z);
+    ExpectVecNear(up, c.up.x, c.up.y, c.up.z);
   }
   // Signed comparisons: a large negative x does not make x the axis.
   const VECTOR n{-5, 0.5f, 0.25f};
@@ -117,7 +115,7 @@ TEST(Vectors, NormalUpRightBranches) {
   VECTOR_NormalUpRight(&n, &up, &right);
   // k = 1: right = n x (0, 1, 0) = (-0.25, 0, -5) normalised.
   const float lr = std::sqrt(0.0625f + 25.0f);
-  ExpectVec(right, -0.25f / lr, 0, -5.0f / lr);
+  ExpectVecNear(right, -0.25f / lr, 0, -5.0f / lr);
 }
 
 TEST(Vectors, FastLengthAndDistance) {
@@ -137,10 +135,10 @@ TEST(Vectors, ReflectAboutUnitNormal) {
   const VECTOR n{0, 1, 0};
   VECTOR out;
   VECTOR_Reflects(&v, &n, &out);
-  ExpectVec(out, 1, 1, 0);
+  ExpectVecNear(out, 1, 1, 0);
   VECTOR self{3, -4, 5};
   VECTOR_Reflects(&self, &n, &self);
-  ExpectVec(self, 3, 4, 5, 2e-6f);
+  ExpectVecNear(self, 3, 4, 5, 2e-6f);
 }
 
 TEST(Vectors, ArgumentOrdersAndAliasing) {
@@ -148,20 +146,20 @@ TEST(Vectors, ArgumentOrdersAndAliasing) {
   const VECTOR b{4, 5, 6};
   VECTOR out;
   VECTOR_Add(&a, &b, &out);
-  ExpectVec(out, 5, 7, 9, 0);
+  ExpectVecNear(out, 5, 7, 9, 0);
   VECTOR_Subtract(&a, &b, &out);
-  ExpectVec(out, -3, -3, -3, 0);
+  ExpectVecNear(out, -3, -3, -3, 0);
   VECTOR_Scale(&a, 2.0f, &out);
-  ExpectVec(out, 2, 4, 6, 0);
+  ExpectVecNear(out, 2, 4, 6, 0);
   VECTOR_MA(&a, 2.0f, &b, &out);
-  ExpectVec(out, 9, 12, 15, 0);
+  ExpectVecNear(out, 9, 12, 15, 0);
   VECTOR_AddScaled(&a, &b, 2.0f, &out);
-  ExpectVec(out, 9, 12, 15, 0);
+  ExpectVecNear(out, 9, 12, 15, 0);
   VECTOR_CrossProduct(&a, &b, &out);
-  ExpectVec(out, -3, 6, -3, 0);
+  ExpectVecNear(out, -3, 6, -3, 0);
   VECTOR c = a;
   Vec3Cross(&c, &c, &b);  // the output is one of the inputs
-  ExpectVec(c, -3, 6, -3, 0);
+  ExpectVecNear(c, -3, 6, -3, 0);
   EXPECT_EQ(VECTOR_DotProduct(&a, &b), 32.0f);
   EXPECT_EQ(Vec3Dot(&a, &b), 32.0f);
   EXPECT_EQ(fDotProduct(&a, &b), 32.0f);
@@ -171,11 +169,11 @@ TEST(Vectors, ArgumentOrdersAndAliasing) {
   VECTOR_Get(&v, &x, &y, &z);
   EXPECT_EQ(x + y + z, 6.0f);
   VECTOR_Inverse(&v);
-  ExpectVec(v, -1, -2, -3, 0);
+  ExpectVecNear(v, -1, -2, -3, 0);
   VECTOR_Copy(&b, &v);
-  ExpectVec(v, 4, 5, 6, 0);
+  ExpectVecNear(v, 4, 5, 6, 0);
   VECTOR_Clear(&v);
-  ExpectVec(v, 0, 0, 0, 0);
+  ExpectVecNear(v, 0, 0, 0, 0);
 }
 
 TEST(Vectors, DotProductIsRoundedOnce) {

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "ZarnMathLIB.h"
+#include "support/vector_expect.h"
 
 namespace {
 
-void ExpectVecNear(VECTOR got, VECTOR want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using zarn_test::ExpectVecNear;
 
 VECTOR A{0, 0, 0}, B{4, 0, 0}, C{0, 4, 0};
 

@@ -21,12 +21,12 @@ using q3test::LevelCopies;
 // The tessellation level the loads here ask for, so the patches show it was stored.
 constexpr int32_t kTessellation = 5;
 
-class LevelLoad : public ::testing::Test {
+class LevelLoading : public ::testing::Test {
  protected:
   void TearDown() override { GetQ3BSP_Free(); }
 };
 
-TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
+TEST_F(LevelLoading, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   LevelCopies c(file);
@@ -81,7 +81,7 @@ TEST_F(LevelLoad, InfoConvertsToEngineAxesAndCopiesInFileOrder) {
   EXPECT_EQ(c.patchNumbers, (std::vector<int32_t>{-7, -7, -7, 0, -7}));
 }
 
-TEST_F(LevelLoad, PatchesHoldTheirSubPatchControlPoints) {
+TEST_F(LevelLoading, PatchesHoldTheirSubPatchControlPoints) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   LevelCopies c(file);
@@ -128,7 +128,7 @@ TEST(LevelPatches, SubPatchCountFollowsTheGridInBothDirections) {
   }
 }
 
-TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
+TEST_F(LevelLoading, LoadFreeLoadReportsTheSamePatchCount) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   LevelCopies first(file), second(file);
@@ -139,7 +139,7 @@ TEST_F(LevelLoad, LoadFreeLoadReportsTheSamePatchCount) {
   EXPECT_EQ(second.patchCount, 1);
 }
 
-TEST_F(LevelLoad, WithoutPatchesThePatchOutputsAreNotWritten) {
+TEST_F(LevelLoading, WithoutPatchesThePatchOutputsAreNotWritten) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   LevelCopies c(file);
@@ -149,7 +149,7 @@ TEST_F(LevelLoad, WithoutPatchesThePatchOutputsAreNotWritten) {
   EXPECT_TRUE(zarn::q3::TheLevelContext().level.patches.empty());
 }
 
-TEST_F(LevelLoad, MissingFileFailsSilentlyAndKeepsTheLoadedLevel) {
+TEST_F(LevelLoading, MissingFileFailsSilentlyAndKeepsTheLoadedLevel) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   ASSERT_TRUE(q3test::LoadThroughExport(tmp.path()));
@@ -164,7 +164,7 @@ TEST_F(LevelLoad, MissingFileFailsSilentlyAndKeepsTheLoadedLevel) {
 
 // The engine writes paths with backslashes; every loader accepts either separator, and the
 // three level loaders do too.
-TEST_F(LevelLoad, BackslashPathsLoadOnEveryLoader) {
+TEST_F(LevelLoading, BackslashPathsLoadOnEveryLoader) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   std::string backslashed = tmp.path();
@@ -198,7 +198,7 @@ TEST(LevelLoadStatus, FilesThatCannotBeReadSaySo) {
             zarn::q3::LevelStatus::kNotRead);
 }
 
-TEST_F(LevelLoad, EntitiesPosUsesItsOwnAxesAndLeavesTheLevelAlone) {
+TEST_F(LevelLoading, EntitiesPosUsesItsOwnAxesAndLeavesTheLevelAlone) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   GetQ3BSP_Free();
@@ -212,7 +212,7 @@ TEST_F(LevelLoad, EntitiesPosUsesItsOwnAxesAndLeavesTheLevelAlone) {
   EXPECT_TRUE(zarn::q3::TheLevelContext().level.faces.empty());
 }
 
-TEST_F(LevelLoad, SetInfoConvertsTreeAndPlanesWithMirroredX) {
+TEST_F(LevelLoading, SetInfoConvertsTreeAndPlanesWithMirroredX) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   Q3BSP_INFO info{};
@@ -241,7 +241,7 @@ TEST_F(LevelLoad, SetInfoConvertsTreeAndPlanesWithMirroredX) {
   EXPECT_FALSE(zarn::q3::TheLevelContext().level.hasVisibility);
 }
 
-TEST_F(LevelLoad, LoadingWritesNothingIntoTheCurrentFolder) {
+TEST_F(LevelLoading, LoadingWritesNothingIntoTheCurrentFolder) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   const auto before = std::distance(std::filesystem::directory_iterator("."), {});
@@ -252,7 +252,7 @@ TEST_F(LevelLoad, LoadingWritesNothingIntoTheCurrentFolder) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), before);
 }
 
-TEST_F(LevelLoad, FreeLeavesQueriesAnsweringAnEmptyLevel) {
+TEST_F(LevelLoading, FreeLeavesQueriesAnsweringAnEmptyLevel) {
   const q3test::BspFile file = SampleRoom();
   TempLevelFile tmp(file.Build());
   ASSERT_TRUE(q3test::LoadThroughExport(tmp.path()));

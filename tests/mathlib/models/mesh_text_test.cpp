@@ -16,14 +16,14 @@ namespace {
 constexpr int32_t kObj = 1;
 constexpr int32_t kAse = 2;
 
-ZARN_3DS_INFO Load(const std::string& path, int32_t type) {
+ZARN_3DS_INFO LoadText(const std::string& path, int32_t type) {
   ZARN_3DS_INFO info{-1, -1};
   Get3DS_INFO(path.c_str(), &info, type);
   return info;
 }
 
 TEST(LoadObj, ObjectsUseFileWideIndicesRebasedToTheirOwnVertices) {
-  const ZARN_3DS_INFO info = Load(DataFile("formats/two_objects.obj"), kObj);
+  const ZARN_3DS_INFO info = LoadText(DataFile("formats/two_objects.obj"), kObj);
   ASSERT_EQ(info.objectCount, 2);
   EXPECT_EQ(info.materialCount, 0);
   for (const MeshObject& o : MeshStaging().objects) {
@@ -83,8 +83,8 @@ TEST(LoadObj, DamagedOrMissingFilesLeaveAnEmptyModel) {
       "v 1 1 1\nf 1 2 99999999999999999999\n",
   };
   for (const char* text : damaged) {
-    ASSERT_EQ(Load(DataFile("formats/cube.obj"), kObj).objectCount, 1);
-    const ZARN_3DS_INFO info = Load(WriteTemp("damaged.obj", std::string_view(text)), kObj);
+    ASSERT_EQ(LoadText(DataFile("formats/cube.obj"), kObj).objectCount, 1);
+    const ZARN_3DS_INFO info = LoadText(WriteTemp("damaged.obj", std::string_view(text)), kObj);
     EXPECT_EQ(info.objectCount, 0) << text;
     EXPECT_EQ(info.materialCount, 0) << text;
   }
@@ -100,7 +100,7 @@ TEST(LoadObj, DamagedOrMissingFilesLeaveAnEmptyModel) {
   const std::string missing = ProcessTempDir().File("none.obj");
   for (int32_t type : {kObj, kAse}) {
     MessageCapture capture;
-    EXPECT_EQ(Load(missing, type).objectCount, 0);
+    EXPECT_EQ(LoadText(missing, type).objectCount, 0);
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(capture.messages()[0].caption, "Error");
     EXPECT_EQ(capture.messages()[0].text, "Unable to find or open the file: " + missing);
@@ -175,7 +175,7 @@ TEST(LoadObj, ArraysAreSizedExactlyBeforeReading) {
 }
 
 TEST(MeshGetters, PolygonsNormalsAndMaterialsOfACube) {
-  ASSERT_EQ(Load(DataFile("formats/cube.obj"), kObj).objectCount, 1);
+  ASSERT_EQ(LoadText(DataFile("formats/cube.obj"), kObj).objectCount, 1);
   for (const VECTOR& n : MeshStaging().objects[0].normals)
     EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-5f);
 
@@ -233,7 +233,7 @@ TEST(MeshGetters, EmptyModelAnswersZeroAndResetsTheBox) {
 }
 
 TEST(LoadAse, AxesMaterialsAndTiling) {
-  const ZARN_3DS_INFO info = Load(DataFile("formats/axis.ase"), kAse);
+  const ZARN_3DS_INFO info = LoadText(DataFile("formats/axis.ase"), kAse);
   ASSERT_EQ(info.objectCount, 1);
   ASSERT_EQ(info.materialCount, 1);
   const MeshObject& o = MeshStaging().objects[0];

@@ -11,18 +11,14 @@
 #include <random>
 
 #include "ZarnMathLIB.h"
+#include "car_fixture.h"
 
 namespace {
 
-constexpr float kMass = 1500.0f;
-constexpr float kStep = 1.0f / 60;
+using car_test::kMass;
+using car_test::MakeCar;
 
-CAR MakeCar() {
-  CAR car;
-  std::memset(&car, 0, sizeof car);
-  Zarn_CarInitDefault(&car, kMass, kMass);
-  return car;
-}
+constexpr float kStep = 1.0f / 60;
 
 double Speed(const CAR& car) { return std::hypot(double(car.velocity.x), double(car.velocity.y)); }
 

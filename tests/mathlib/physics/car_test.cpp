@@ -8,19 +8,15 @@
 #include <numbers>
 
 #include "ZarnMathLIB.h"
+#include "car_fixture.h"
 #include "physics/car.h"
 
 namespace {
 
-constexpr float kMass = 1500.0f;
-constexpr float kInertia = 1500.0f;
+using car_test::kInertia;
+using car_test::kMass;
+using car_test::MakeCar;
 
-CAR MakeCar() {
-  CAR car;
-  std::memset(&car, 0, sizeof car);
-  Zarn_CarInitDefault(&car, kMass, kInertia);
-  return car;
-}
 
 TEST(CarInit, StoresTheDefaultsAndLeavesTheRest) {
   CAR car;
