@@ -161,16 +161,4 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
   return report;
 }
 
-DownloadJob::DownloadJob(DownloadRequest request) : request_(std::move(request)) {
-  thread_ = std::thread([this] {
-    report_ = DownloadSetup(request_, progress_);
-    finished_.store(true, std::memory_order_release);
-  });
-}
-
-DownloadJob::~DownloadJob() {
-  progress_.cancelRequested = true;
-  if (thread_.joinable()) thread_.join();
-}
-
 }  // namespace zarnx
