@@ -1,7 +1,6 @@
 // Ed25519 signatures (RFC 8032) over the maker's signed update statement, base64 text, random
 // bytes and wiping secrets. On Linux the cryptography is libsodium's; on Windows signatures are
-// checked with libgcrypt and random bytes come from the system (the Windows updater verifies
-// only: signing and key pairs belong to the maker's tool, which is built for Linux).
+// made and checked with libgcrypt and random bytes come from the system.
 //
 // The statement is small, so it is signed as a whole (pure Ed25519, no prehash). Keys and
 // signatures travel as standard base64 text. The secret key never leaves the maker's key file.

@@ -21,8 +21,9 @@ using GetClassObjectProc = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 IZarnXEngine* FromLibrary(const std::filesystem::path& path, HMODULE& library) {
   library = ::LoadLibraryW(path.wstring().c_str());
   if (!library) return nullptr;
-  const auto getClassObject =
-      reinterpret_cast<GetClassObjectProc>(::GetProcAddress(library, "DllGetClassObject"));
+  // Through void*: GetProcAddress's generic pointer type is not the export's own.
+  const auto getClassObject = reinterpret_cast<GetClassObjectProc>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "DllGetClassObject")));
   if (!getClassObject) return nullptr;
   IClassFactory* factory = nullptr;
   if (FAILED(getClassObject(CLSID_ZarnXEngine, IID_IClassFactory,

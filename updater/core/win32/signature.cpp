@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <gcrypt.h>
@@ -38,6 +39,66 @@ bool VerifyBytes(std::span<const std::uint8_t> bytes, const Signature& signature
   gcry_sexp_release(signatureExp);
   gcry_sexp_release(dataExp);
   return good;
+}
+
+namespace {
+
+// The bytes of one named value of an S-expression, exactly `out.size()` of them.
+bool TokenBytes(gcry_sexp_t expression, const char* name, std::span<std::uint8_t> out) {
+  gcry_sexp_t token = gcry_sexp_find_token(expression, name, 0);
+  if (!token) return false;
+  std::size_t length = 0;
+  const char* data = gcry_sexp_nth_data(token, 1, &length);
+  const bool good = data && length == out.size();
+  if (good) std::copy(data, data + length, out.begin());
+  gcry_sexp_release(token);
+  return good;
+}
+
+}  // namespace
+
+// The secret key is laid out as libsodium does it: the 32-byte seed, then the public key.
+PublicKey PublicKeyOf(const SecretKey& key) {
+  PublicKey out{};
+  std::copy(key.begin() + 32, key.end(), out.begin());
+  return out;
+}
+
+Signature SignBytes(std::span<const std::uint8_t> bytes, const SecretKey& key) {
+  Signature signature{};
+  if (!InitCrypto() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return signature;
+  gcry_sexp_t keyExp = nullptr;
+  gcry_sexp_t dataExp = nullptr;
+  gcry_sexp_t signed_ = nullptr;
+  if (gcry_sexp_build(&keyExp, nullptr,
+                      "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))", 32,
+                      key.data() + 32, 32, key.data()) == 0 &&
+      gcry_sexp_build(&dataExp, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
+                      static_cast<int>(bytes.size()), bytes.data()) == 0 &&
+      gcry_pk_sign(&signed_, dataExp, keyExp) == 0) {
+    TokenBytes(signed_, "r", std::span<std::uint8_t>(signature.data(), 32));
+    TokenBytes(signed_, "s", std::span<std::uint8_t>(signature.data() + 32, 32));
+  }
+  gcry_sexp_release(keyExp);
+  gcry_sexp_release(dataExp);
+  gcry_sexp_release(signed_);
+  return signature;
+}
+
+KeyPair GenerateKeyPair() {
+  KeyPair pair;
+  if (!InitCrypto()) return pair;
+  gcry_sexp_t parameters = nullptr;
+  gcry_sexp_t key = nullptr;
+  if (gcry_sexp_build(&parameters, nullptr, "(genkey (ecc (curve Ed25519) (flags eddsa)))") == 0 &&
+      gcry_pk_genkey(&key, parameters) == 0) {
+    TokenBytes(key, "q", pair.publicKey);
+    TokenBytes(key, "d", std::span<std::uint8_t>(pair.secretKey.data(), 32));
+    std::copy(pair.publicKey.begin(), pair.publicKey.end(), pair.secretKey.begin() + 32);
+  }
+  gcry_sexp_release(parameters);
+  gcry_sexp_release(key);
+  return pair;
 }
 
 void RandomBytes(std::span<std::uint8_t> out) {
