@@ -1,0 +1,131 @@
+// Runs the real ZarnXUpdateManager.exe unattended under Wine against a loopback web server
+// started inside the same Wine session, case by case, and checks its exit code, its final state
+// and whether the setup file was started. The cases come from a file the host made
+// (updater_wine_test.py), one a line, fields separated by '|':
+//   server|SITE_FOLDER|PORT
+//   case|NAME|APP_FOLDER|ENGINE_VERSION|EXIT_CODE|STATE_PREFIX|STARTED(0/1)
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
+  return fields;
+}
+
+bool ServerAnswers(const std::string& url) {
+  HINTERNET session = InternetOpenA("probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (!session) return false;
+  HINTERNET file = InternetOpenUrlA(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+  const bool answered = file != nullptr;
+  if (file) InternetCloseHandle(file);
+  InternetCloseHandle(session);
+  return answered;
+}
+
+// Starts a program and returns its exit code and everything it wrote to standard output.
+int Run(const std::string& commandLine, std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = writeEnd;
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                      &process)) {
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return -1;
+  }
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, 300000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return static_cast<int>(code);
+}
+
+bool WaitForFile(const std::string& path, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: updater_driver CASES_FILE\n");
+    return 2;
+  }
+  std::ifstream cases(argv[1]);
+  std::string line;
+  int failures = 0;
+  int ran = 0;
+  while (std::getline(cases, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto f = Split(line);
+    if (f.size() == 3 && f[0] == "server") {
+      // A Linux program started from inside Wine: the standard library's web server.
+      const std::string command = "start.exe /unix /usr/bin/python3 -m http.server " + f[2] +
+                                  " --bind 127.0.0.1 --directory " + f[1];
+      std::string ignored;
+      Run(command, ignored);
+      const std::string probe = "http://127.0.0.1:" + f[2] + "/";
+      bool up = false;
+      for (int i = 0; i < 240 && !up; ++i) {
+        up = ServerAnswers(probe);
+        if (!up) Sleep(500);
+      }
+      std::printf("server on port %s: %s\n", f[2].c_str(), up ? "up" : "NOT UP");
+      std::fflush(stdout);
+      if (!up) return 1;
+      continue;
+    }
+    if (f.size() != 7 || f[0] != "case") continue;
+    ++ran;
+    const std::string& name = f[1];
+    const std::string& app = f[2];
+    const std::string mark = app + "\\started.txt";
+    SetEnvironmentVariableA("ZARNX_ENGINE_VERSION", f[3].c_str());
+    SetEnvironmentVariableA("ZARN_SETUP_MARK", mark.c_str());
+    std::string output;
+    const int code = Run("\"" + app + "\\ZarnXUpdateManager.exe\" --unattended", output);
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    const bool wantStarted = f[6] == "1";
+    const bool started = WaitForFile(mark, wantStarted ? 60 : 3);
+    const bool good = code == std::stoi(f[4]) && output.rfind(f[5], 0) == 0 && started == wantStarted;
+    std::printf("%s %s: exit %d, setup %s, state: %s\n", good ? "PASS" : "FAIL", name.c_str(), code,
+                started ? "started" : "not started", output.c_str());
+    if (!good)
+      std::printf("  wanted exit %s, state starting \"%s\", setup %s\n", f[4].c_str(), f[5].c_str(),
+                  wantStarted ? "started" : "not started");
+    std::fflush(stdout);
+    failures += good ? 0 : 1;
+  }
+  std::printf("%d of %d cases passed\n", ran - failures, ran);
+  return failures == 0 && ran > 0 ? 0 : 1;
+}
