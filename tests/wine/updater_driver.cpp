@@ -66,6 +66,21 @@ int Run(const std::string& commandLine, std::string& output) {
   return static_cast<int>(code);
 }
 
+// Starts a program that runs on by itself, sharing no handles with this one.
+bool Launch(const std::string& commandLine) {
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                      &process))
+    return false;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
 bool WaitForFile(const std::string& path, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
     if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
@@ -92,8 +107,7 @@ int main(int argc, char** argv) {
       // A Linux program started from inside Wine: the standard library's web server.
       const std::string command = "start.exe /unix /usr/bin/python3 -m http.server " + f[2] +
                                   " --bind 127.0.0.1 --directory " + f[1];
-      std::string ignored;
-      Run(command, ignored);
+      if (!Launch(command)) std::printf("the web server could not be started\n");
       const std::string probe = "http://127.0.0.1:" + f[2] + "/";
       bool up = false;
       for (int i = 0; i < 240 && !up; ++i) {
