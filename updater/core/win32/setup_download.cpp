@@ -6,27 +6,13 @@
 
 #include <windows.h>
 
-#include <chrono>
-
 #include "core/download_folder.h"
-#include "core/signature.h"
+#include "core/setup_download_steps.h"
 
 namespace zarnx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::filesystem::path TemporaryName(const std::filesystem::path& folder, const std::string& name) {
-  std::uint8_t random[8];
-  RandomBytes(random);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (const std::uint8_t byte : random) {
-    hex.push_back(kHex[byte >> 4]);
-    hex.push_back(kHex[byte & 15]);
-  }
-  return folder / ("." + name + "." + hex + kPartSuffix);
-}
+using namespace download_steps;
 
 // Owns the temporary file until it is renamed: closing it removes it unless it was kept.
 class PartFile {
@@ -66,76 +52,44 @@ class PartFile {
   bool kept_ = false;
 };
 
-DownloadReport Fail(DownloadReport report, std::string reason) {
-  report.outcome = DownloadOutcome::Failed;
-  report.reason = std::move(reason);
-  return report;
-}
-
 }  // namespace
 
 DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& progress) {
   DownloadReport report;
   const std::filesystem::path target = request.folder / request.fileName;
   if (auto why = CheckPrivateFolder(request.folder); !why.empty()) return Fail(report, why);
-  const auto nameTaken = [&] {
-    return Fail(report, "The download folder " + request.folder.string() + " holds a " +
-                            request.fileName + " that the updater did not download; it is left "
-                            "as it is.");
-  };
-  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
+  if (!MayTakeName(request.folder, request.fileName)) return Fail(report, NameTakenReason(request));
   PartFile part(TemporaryName(request.folder, request.fileName));
-  if (!part.IsOpen())
-    return Fail(report, "The setup file could not be created in " + request.folder.string() + ".");
+  if (!part.IsOpen()) return Fail(report, CannotCreateReason(request));
 
   Digest digest;
   bool writeFailed = false;
-  const auto start = Clock::now();
+  Meter meter(progress);
   TransferRequest transfer;
   transfer.url = request.url;
   transfer.options = request.options;
   transfer.options.cancel = &progress.cancelRequested;
   transfer.maxBytes = request.size;
-  std::int64_t received = 0;
   report.transfer = RunTransfer(transfer, [&](std::span<const std::uint8_t> chunk) {
     if (!part.WriteAll(chunk)) {
       writeFailed = true;
       return false;
     }
     digest.Update(chunk);
-    const std::int64_t before = received;
-    received += static_cast<std::int64_t>(chunk.size());
-    const bool fullBlockDone = received / kBlockSize != before / kBlockSize;
-    progress.elapsedMs.store(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-        std::memory_order_relaxed);
-    progress.received.store(received, std::memory_order_relaxed);
-    // A cancel is honoured once a full block has gone through.
-    return !(fullBlockDone && progress.cancelRequested.load(std::memory_order_relaxed));
+    return meter.Written(chunk.size());
   });
-  report.received = received;
+  report.received = meter.Received();
   report.elapsedMs = progress.elapsedMs.load();
+  if (auto ended = AfterTransfer(report, request, writeFailed)) return *ended;
 
-  const TransferError error = report.transfer.error;
-  if (error == TransferError::Cancelled ||
-      (error == TransferError::StoppedBySink && !writeFailed)) {
-    report.outcome = DownloadOutcome::Cancelled;
-    return report;
-  }
-  if (writeFailed) return Fail(report, "The setup file could not be written (disk full?).");
-  if (error != TransferError::None) return Fail(report, DescribeTransfer(report.transfer));
-  if (received != request.size) {
-    return Fail(report, "The server sent " + std::to_string(received) + " of the " +
-                            std::to_string(request.size) + " bytes announced.");
-  }
   const auto value = digest.Finish();
-  if (request.digest && (!value || *value != *request.digest))
-    return Fail(report, "The setup file is not the one the maker signed (its SHA-256 differs).");
-  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
+  if (request.digest && !value) return Fail(report, CannotReadBackReason());
+  if (request.digest && *value != *request.digest) return Fail(report, DigestDiffersReason());
+  if (!MayTakeName(request.folder, request.fileName)) return Fail(report, NameTakenReason(request));
   part.Close();
   if (!::MoveFileExW(part.Path().wstring().c_str(), target.wstring().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Fail(report, "The setup file could not be saved as " + target.string() + ".");
+    return Fail(report, CannotSaveReason(target));
   part.Keep();
   ::SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
   RecordOwnDownload(request.folder, request.fileName);
@@ -147,8 +101,7 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
     // this handle before it is started.
     HANDLE held = ::CreateFileW(target.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (held == INVALID_HANDLE_VALUE)
-      return Fail(report, "The setup file " + target.string() + " could not be opened again.");
+    if (held == INVALID_HANDLE_VALUE) return Fail(report, CannotHoldReason(target));
     report.file = std::make_shared<VerifiedFile>(held, target, request.size, *request.digest);
   }
   return report;
