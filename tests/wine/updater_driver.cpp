@@ -2,8 +2,11 @@
 // started inside the same Wine session, case by case, and checks its exit code, its final state
 // and whether the setup file was started. The cases come from a file the host made
 // (updater_wine_test.py), one a line, fields separated by '|':
-//   server|SITE_FOLDER|PORT
-//   case|NAME|APP_FOLDER|ENGINE_VERSION|EXIT_CODE|STATE_PREFIX|STARTED(0/1)
+//   server|SITE_FOLDER|PORT                       plain http
+//   tls-server|SITE_FOLDER|PORT|SCRIPT|CHAIN|KEY  https through the given server script
+//   case|NAME|APP_FOLDER|ENGINE_VERSION|EXIT_CODE|STATE_PREFIX|STARTED(0/1)[|TEXT IN THE STATE]
+//   window|APP_FOLDER|ENGINE_VERSION|PICTURE_FOLDER   the window's pictures, first and after a
+//                                                     check (needs a display: Xvfb in the VM)
 #include <windows.h>
 #include <wininet.h>
 
@@ -12,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "window_picture.h"
 
 namespace {
 
@@ -22,14 +27,18 @@ std::vector<std::string> Split(const std::string& line) {
   return fields;
 }
 
+// Whether something listens there: any answer but "cannot connect" (an https server whose
+// certificate this probe does not trust has answered too).
 bool ServerAnswers(const std::string& url) {
   HINTERNET session = InternetOpenA("probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
   if (!session) return false;
   HINTERNET file = InternetOpenUrlA(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
-  const bool answered = file != nullptr;
+  const DWORD error = file ? 0 : GetLastError();
   if (file) InternetCloseHandle(file);
   InternetCloseHandle(session);
-  return answered;
+  return file != nullptr ||
+         (error != ERROR_INTERNET_CANNOT_CONNECT && error != ERROR_INTERNET_TIMEOUT &&
+          error != ERROR_INTERNET_CONNECTION_RESET && error != ERROR_INTERNET_CONNECTION_ABORTED);
 }
 
 // Starts a program and returns its exit code and everything it wrote to standard output.
@@ -89,6 +98,82 @@ bool WaitForFile(const std::string& path, int seconds) {
   return false;
 }
 
+bool StartServer(const std::string& command, const std::string& probe) {
+  if (!Launch(command)) std::printf("the web server could not be started: %s\n", command.c_str());
+  bool up = false;
+  for (int i = 0; i < 240 && !up; ++i) {
+    up = ServerAnswers(probe);
+    if (!up) Sleep(500);
+  }
+  std::printf("server %s: %s\n", probe.c_str(), up ? "up" : "NOT UP");
+  std::fflush(stdout);
+  return up;
+}
+
+struct WindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK TakeVisibleWindow(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<WindowSearch*>(search);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != wanted->process || !IsWindowVisible(window) || GetParent(window) != nullptr) return TRUE;
+  wanted->found = window;
+  return FALSE;
+}
+
+// Starts the updater with its window, saves a picture of it as it opens and one after a click on
+// "Check New Versions" has settled (the EXIT button shows), then closes it. Returns the failures.
+int PictureTheWindow(const std::string& app, const std::string& engine, const std::string& folder) {
+  SetEnvironmentVariableA("ZARNX_ENGINE_VERSION", engine.c_str());
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  std::string line = "\"" + app + "\\ZarnXUpdateManager.exe\"";
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+    std::printf("FAIL window: the updater could not be started\n");
+    return 1;
+  }
+  WindowSearch search{process.dwProcessId, nullptr};
+  for (int i = 0; i < 1200 && !search.found; ++i) {
+    EnumWindows(TakeVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(100);
+  }
+  int failures = 0;
+  const auto picture = [&](const char* name) {
+    Sleep(1500);  // drawn, and the frame's own painting done
+    const std::string path = folder + "\\" + name;
+    const std::string error = SaveWindowPicture(search.found, path);
+    std::printf("%s window picture %s%s%s\n", error.empty() ? "PASS" : "FAIL", path.c_str(),
+                error.empty() ? "" : ": ", error.c_str());
+    failures += error.empty() ? 0 : 1;
+  };
+  if (!search.found) {
+    std::printf("FAIL window: no window appeared\n");
+    ++failures;
+  } else {
+    SetForegroundWindow(search.found);
+    picture("updater-window.png");
+    SendMessageA(GetDlgItem(search.found, 101), BM_CLICK, 0, 0);
+    HWND exit = GetDlgItem(search.found, 103);
+    bool settled = false;
+    for (int i = 0; i < 1200 && !settled; ++i) {
+      settled = exit && IsWindowVisible(exit);
+      if (!settled) Sleep(100);
+    }
+    if (!settled) std::printf("the check did not settle; the picture shows it as it is\n");
+    picture("updater-window-after-check.png");
+    PostMessageA(search.found, WM_CLOSE, 0, 0);
+  }
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::fflush(stdout);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,21 +190,24 @@ int main(int argc, char** argv) {
     const auto f = Split(line);
     if (f.size() == 3 && f[0] == "server") {
       // A Linux program started from inside Wine: the standard library's web server.
-      const std::string command = "start.exe /unix /usr/bin/python3 -m http.server " + f[2] +
-                                  " --bind 127.0.0.1 --directory " + f[1];
-      if (!Launch(command)) std::printf("the web server could not be started\n");
-      const std::string probe = "http://127.0.0.1:" + f[2] + "/";
-      bool up = false;
-      for (int i = 0; i < 240 && !up; ++i) {
-        up = ServerAnswers(probe);
-        if (!up) Sleep(500);
-      }
-      std::printf("server on port %s: %s\n", f[2].c_str(), up ? "up" : "NOT UP");
-      std::fflush(stdout);
-      if (!up) return 1;
+      if (!StartServer("start.exe /unix /usr/bin/python3 -m http.server " + f[2] +
+                           " --bind 127.0.0.1 --directory " + f[1],
+                       "http://127.0.0.1:" + f[2] + "/"))
+        return 1;
       continue;
     }
-    if (f.size() != 7 || f[0] != "case") continue;
+    if (f.size() == 6 && f[0] == "tls-server") {
+      if (!StartServer("start.exe /unix /usr/bin/python3 " + f[3] + " " + f[1] + " " + f[2] + " " +
+                           f[4] + " " + f[5],
+                       "https://localhost:" + f[2] + "/"))
+        return 1;
+      continue;
+    }
+    if (f.size() == 4 && f[0] == "window") {
+      failures += PictureTheWindow(f[1], f[2], f[3]);
+      continue;
+    }
+    if ((f.size() != 7 && f.size() != 8) || f[0] != "case") continue;
     ++ran;
     const std::string& name = f[1];
     const std::string& app = f[2];
@@ -131,12 +219,15 @@ int main(int argc, char** argv) {
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     const bool wantStarted = f[6] == "1";
     const bool started = WaitForFile(mark, wantStarted ? 60 : 3);
-    const bool good = code == std::stoi(f[4]) && output.rfind(f[5], 0) == 0 && started == wantStarted;
+    const bool saysWhy = f.size() < 8 || output.find(f[7]) != std::string::npos;
+    const bool good =
+        code == std::stoi(f[4]) && output.rfind(f[5], 0) == 0 && saysWhy && started == wantStarted;
     std::printf("%s %s: exit %d, setup %s, state: %s\n", good ? "PASS" : "FAIL", name.c_str(), code,
                 started ? "started" : "not started", output.c_str());
     if (!good)
-      std::printf("  wanted exit %s, state starting \"%s\", setup %s\n", f[4].c_str(), f[5].c_str(),
-                  wantStarted ? "started" : "not started");
+      std::printf("  wanted exit %s, state starting \"%s\"%s%s%s, setup %s\n", f[4].c_str(),
+                  f[5].c_str(), f.size() < 8 ? "" : " and saying \"", f.size() < 8 ? "" : f[7].c_str(),
+                  f.size() < 8 ? "" : "\"", wantStarted ? "started" : "not started");
     std::fflush(stdout);
     failures += good ? 0 : 1;
   }

@@ -17,7 +17,8 @@
 # The program runs in the current folder; variables named ZARN_* reach it. Its standard output
 # and error are printed, and its exit code is this script's exit code. A failure of the VM itself
 # prints "win32 VM FAILURE" with the VM's console log and exits 120. ZARN_WIN32_VM=1 forces the VM
-# and ZARN_WIN32_VM=0 forces a direct run.
+# and ZARN_WIN32_VM=0 forces a direct run. ZARN_WIN32_DISPLAY=1 gives the program a screen to
+# open windows on: an Xvfb display started for the run (inside the VM there is no other).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -135,6 +136,16 @@ EOF
   for v in "${WINE_ENV[@]}"; do printf 'export %s=%s\n' "${v%%=*}" "$(shq "${v#*=}")"; done
 }
 
+# Guest script lines that start Xvfb and wait for its socket (a window needs an X display).
+display_head() {
+  [ "${ZARN_WIN32_DISPLAY:-0}" = 1 ] || return 0
+  cat <<'EOF'
+Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+for i in $(seq 100); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.2; done
+export DISPLAY=:77
+EOF
+}
+
 # --- the Wine prefix ---------------------------------------------------------------------------
 prefix_ready() { [ -f "$prefix/system.reg" ] && [ "$(cat "$prefix/.zarn-wine" 2>/dev/null)" = "$(wine_version)" ]; }
 
@@ -197,8 +208,16 @@ run_program() {
       check_probe "$probe_rc" "$probe_out" || probe_ok=no
       rm -f "$probe_out"
     fi
+    local xvfb=""
+    if [ "${ZARN_WIN32_DISPLAY:-0}" = 1 ]; then
+      Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      export DISPLAY=:77
+      for _ in $(seq 100); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.2; done
+    fi
     env "${WINE_ENV[@]}" WINEPREFIX="$prefix" timeout -k 10 "$limit" wine "$prog" "$@" || rc=$?
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     [ "$probe_ok" = yes ] || exit "$RUNNER_FAILURE"
     exit "$rc"
   fi
@@ -215,6 +234,7 @@ run_program() {
       echo "export $v=$(shq "${!v}")"
     done < <(compgen -e | grep '^ZARN_' || true)
     echo "cd $(shq "$(pwd)") || exit 1"
+    display_head
     local a
     if [ -n "$probe" ]; then
       printf 'timeout -k 10 %s wine' "$limit"
