@@ -5,6 +5,7 @@
 //   server|SITE_FOLDER|PORT                       plain http
 //   tls-server|SITE_FOLDER|PORT|SCRIPT|CHAIN|KEY  https through the given server script
 //   case|NAME|APP_FOLDER|ENGINE_VERSION|EXIT_CODE|STATE_PREFIX|STARTED(0/1)[|TEXT IN THE STATE]
+//   program|NAME|COMMAND_LINE                         another test program; passes on exit 0
 //   window|APP_FOLDER|ENGINE_VERSION|PICTURE_FOLDER   the window's pictures, first and after a
 //                                                     check (needs a display: Xvfb in the VM)
 #include <windows.h>
@@ -203,8 +204,19 @@ int main(int argc, char** argv) {
         return 1;
       continue;
     }
+    if (f.size() == 3 && f[0] == "program") {
+      std::string output;
+      const int code = Run(f[2], output);
+      std::printf("%s%s %s: exit %d\n", output.c_str(), code == 0 ? "PASS" : "FAIL", f[1].c_str(), code);
+      std::fflush(stdout);
+      ++ran;
+      failures += code == 0 ? 0 : 1;
+      continue;
+    }
     if (f.size() == 4 && f[0] == "window") {
-      failures += PictureTheWindow(f[1], f[2], f[3]);
+      char folder[MAX_PATH] = "";  // the runner names where files come back (%ZARN_OUTPUT_DIR%)
+      if (ExpandEnvironmentStringsA(f[3].c_str(), folder, sizeof folder) == 0) folder[0] = '\0';
+      failures += PictureTheWindow(f[1], f[2], folder);
       continue;
     }
     if ((f.size() != 7 && f.size() != 8) || f[0] != "case") continue;

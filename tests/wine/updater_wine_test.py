@@ -16,7 +16,8 @@ import sys
 import time
 
 parser = argparse.ArgumentParser()
-for name in ("sign", "updater_dir", "driver", "setup_stub", "runner", "work", "pictures"):
+for name in ("sign", "updater_dir", "driver", "setup_stub", "certificate_test", "runner", "work",
+             "pictures"):
     parser.add_argument("--" + name.replace("_", "-"), required=True)
 args = parser.parse_args()
 
@@ -92,7 +93,7 @@ def make_ca(name):
     return key, cert
 
 
-def make_server_certificate(name, host, ca):
+def make_server_certificate(name, host, ca, days="2"):
     """A web server's key and chain (its certificate, then the CA's) for `host`."""
     key, csr, cert = (os.path.join(TLS_DIR, name + suffix) for suffix in (".key", ".csr", ".pem"))
     extensions = os.path.join(TLS_DIR, name + ".ext")
@@ -100,7 +101,7 @@ def make_server_certificate(name, host, ca):
         f.write("subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" % host)
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=" + host)
     openssl("x509", "-req", "-in", csr, "-CA", ca[1], "-CAkey", ca[0], "-CAcreateserial",
-            "-out", cert, "-days", "2", "-extfile", extensions)
+            "-out", cert, "-days", days, "-extfile", extensions)
     chain = os.path.join(TLS_DIR, name + "-chain.pem")
     with open(chain, "w") as out:
         for part in (cert, ca[1]):
@@ -153,6 +154,38 @@ cases = ["server|%s|%d" % (SITE, PORT)]
 for port, (chain, key) in ((TLS_PORT, good_chain), (TLS_WRONG_NAME_PORT, wrong_name_chain)):
     cases.append("tls-server|%s|%d|%s|%s|%s" % (SITE, port, tls_server, chain, key))
 REFUSED_CERTIFICATE = "certificate is not trusted"
+
+# The updater's own look at a certificate, without a handshake before it (Wine's refuses some
+# of these first): chain the server sends, CA file, host, verdict or words of the refusal.
+expired_chain = make_server_certificate("expired", "localhost", test_ca, days="-1")
+both_cas = os.path.join(TLS_DIR, "both-cas.pem")
+not_pem = os.path.join(TLS_DIR, "not-pem.pem")
+broken_pem = os.path.join(TLS_DIR, "broken.pem")
+with open(both_cas, "w") as out:
+    for ca in (other_ca, test_ca):
+        with open(ca[1]) as f:
+            out.write(f.read())
+with open(not_pem, "w") as f:
+    f.write("PublicKey=not a certificate\n")
+with open(broken_pem, "w") as f:
+    f.write("-----BEGIN CERTIFICATE-----\nTUlJQm9uZQ==\n-----END CERTIFICATE-----\n")
+leaf_only = os.path.join(TLS_DIR, "localhost.pem")
+certificate_table = os.path.join(args.work, "certificates.txt")
+with open(certificate_table, "w") as f:
+    for chain, ca_file, host, verdict in (
+            (good_chain[0], test_ca[1], "localhost", "trusted"),
+            (leaf_only, test_ca[1], "localhost", "trusted"),  # the file completes the chain
+            (good_chain[0], both_cas, "localhost", "trusted"),
+            (good_chain[0], test_ca[1], "elsewhere.example", "does not name this server"),
+            (wrong_name_chain[0], test_ca[1], "localhost", "does not name this server"),
+            (good_chain[0], other_ca[1], "localhost", "not issued by a trusted authority"),
+            (leaf_only, other_ca[1], "localhost", "not issued by a trusted authority"),
+            (expired_chain[0], test_ca[1], "localhost", "expired"),
+            (good_chain[0], not_pem, "localhost", "CA file: "),
+            (good_chain[0], broken_pem, "localhost", "CA file: ")):
+        f.write("|".join((windows_path(chain), windows_path(ca_file), host, verdict)) + "\n")
+cases.append("program|certificates|\"%s\" %s" % (windows_path(args.certificate_test),
+                                                 windows_path(certificate_table)))
 # name, site, engine version, exit code, state, setup started, text in the state,
 # port (None: the site's own), CA file in the settings
 for name, site, engine, code, state, started, says, port, ca_file in (
@@ -176,14 +209,15 @@ for name, site, engine, code, state, started, says, port, ca_file in (
 # finds no newer version.
 shutil.rmtree(args.pictures, ignore_errors=True)
 os.makedirs(args.pictures)
-cases.append("window|%s|3.0|%s" % (install("window", "honest", ours[0]), windows_path(args.pictures)))
+cases.append("window|%s|3.0|%%ZARN_OUTPUT_DIR%%" % install("window", "honest", ours[0]))
 cases_file = os.path.join(args.work, "cases.txt")
 with open(cases_file, "w") as f:
     f.write("\n".join(cases) + "\n")
 
 start = time.time()
 result = subprocess.run([args.runner, "--timeout", "900", args.driver, windows_path(cases_file)],
-                        cwd=args.work, env=dict(os.environ, ZARN_WIN32_DISPLAY="1"), check=False)
+                        cwd=args.work, check=False,
+                        env=dict(os.environ, ZARN_WIN32_DISPLAY="1", ZARN_WIN32_OUTPUT=args.pictures))
 print("the Windows leg took %.0f s" % (time.time() - start))
 pictures_good = True
 for name in ("updater-window.png", "updater-window-after-check.png"):
