@@ -141,9 +141,11 @@ std::string JudgeServerCertificate(PCCERT_CONTEXT server, const std::wstring& ho
   Chain chain(built);
   if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return "its chain is empty";
 
-  // Rooted in the system's store: the system's own verdict.
+  // Rooted in the system's store: a chain without a fault, and the system's own verdict. Both,
+  // because a policy check may pass a chain that stops short of any root (seen under Wine).
+  const DWORD status = chain->TrustStatus.dwErrorStatus;
   const DWORD systemError = SslPolicyError(chain.get(), host, false);
-  if (systemError == 0) return {};
+  if (status == CERT_TRUST_NO_ERROR && systemError == 0) return {};
 
   // Otherwise the chain must end at one of the file's certificates, with no fault but that root
   // being unknown to the system; names, dates and usage are still the policy's to check.
@@ -154,8 +156,9 @@ std::string JudgeServerCertificate(PCCERT_CONTEXT server, const std::wstring& ho
     endsAtFile = endsAtFile || (top->cbCertEncoded == ca->cbCertEncoded &&
                                 std::equal(top->pbCertEncoded, top->pbCertEncoded + top->cbCertEncoded,
                                            ca->pbCertEncoded));
-  if (!endsAtFile) return PolicyReason(systemError);
-  const DWORD faults = chain->TrustStatus.dwErrorStatus & ~DWORD{CERT_TRUST_IS_UNTRUSTED_ROOT};
+  if (!endsAtFile)
+    return PolicyReason(systemError != 0 ? systemError : static_cast<DWORD>(CERT_E_UNTRUSTEDROOT));
+  const DWORD faults = status & ~DWORD{CERT_TRUST_IS_UNTRUSTED_ROOT};
   if (faults & (CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED))
     return PolicyReason(static_cast<DWORD>(CERT_E_EXPIRED));
   if (faults != 0) return "its chain to the CA file is faulty (" + HexCode(faults) + ")";
