@@ -128,6 +128,41 @@ run(TRUE ${TOOL} verify ${maker_line} ZARNX_VERSION.txt setup.exe)
 # A keys serial that is not higher than the keys file's is refused.
 run(FALSE ${TOOL} keys keys.txt --root maker.key --release ${release_line} --freshness ${fresh_line} --serial 2)
 
+# --signed-at: a past signing time is written as given (and the expiry counted from it), so a
+# statement can be made again byte for byte; what is not a past UTC time is refused, and so is
+# a time before the published statement's.
+foreach(folder dated dated-again)
+  file(MAKE_DIRECTORY ${WORK_DIR}/${folder})
+  file(COPY ${WORK_DIR}/ZARNX_VERSION.txt ${WORK_DIR}/setup.exe DESTINATION ${WORK_DIR}/${folder})
+  run(TRUE ${TOOL} release ${folder}/ZARNX_VERSION.txt ${folder}/setup.exe --keys keys.txt
+      --key release.key --freshness-key fresh.key --serial 9 --signed-at 2020-01-01T00:00:00Z)
+  if(NOT last_error MATCHES "expired on 2020-01-08T00:00:00Z")
+    message(FATAL_ERROR "no warning that the statement has expired: ${last_error}")
+  endif()
+endforeach()
+file(READ ${WORK_DIR}/dated/ZARNX_VERSION.txt.statement dated)
+file(READ ${WORK_DIR}/dated-again/ZARNX_VERSION.txt.statement dated_again)
+if(NOT dated MATCHES "\nsigned 2020-01-01T00:00:00Z\nexpires 2020-01-08T00:00:00Z\n")
+  message(FATAL_ERROR "the statement does not carry the given signing time:\n${dated}")
+endif()
+if(NOT dated STREQUAL dated_again)
+  message(FATAL_ERROR "the same release signed at the same time differs:\n${dated}\n${dated_again}")
+endif()
+run(FALSE ${TOOL} verify ${maker_line} dated/ZARNX_VERSION.txt dated/setup.exe)
+if(NOT last_output MATCHES "BAD: UPDATE RECORD EXPIRED: ")
+  message(FATAL_ERROR "verify did not find the dated statement expired: ${last_output}")
+endif()
+string(TIMESTAMP next_year "%Y" UTC)
+math(EXPR next_year "${next_year} + 1")
+foreach(when "2019-12-31T23:59:59Z" "2020-01-01 00:00:00" "2020-01-01T00:00:00" "2020-02-30T00:00:00Z"
+        "1999-12-31T23:59:59Z" "${next_year}-01-01T00:00:00Z" "yesterday" "")
+  run(FALSE ${TOOL} release dated/ZARNX_VERSION.txt dated/setup.exe --keys keys.txt
+      --key release.key --freshness-key fresh.key --signed-at "${when}")
+  run(FALSE ${TOOL} refresh dated/ZARNX_VERSION.txt --key fresh.key --signed-at "${when}")
+endforeach()
+run(TRUE ${TOOL} refresh dated/ZARNX_VERSION.txt --key fresh.key)
+run(TRUE ${TOOL} verify ${maker_line} dated/ZARNX_VERSION.txt dated/setup.exe)
+
 # The statement of the earlier kind, for updaters of that kind: its serial only grows, its expiry
 # stays within 30 days unless insisted on.
 run(TRUE ${TOOL} manifest ZARNX_VERSION.txt setup.exe --key maker.key --serial 5 --expires-in 7)

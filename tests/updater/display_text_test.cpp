@@ -6,7 +6,7 @@ namespace zarnx {
 namespace {
 
 // Readable failures: compare as std::string.
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const std::string& text) { return text; }
 
 TEST(DisplayText, NumbersAsTheWindowShowsThem) {
   EXPECT_EQ(S(SizeText(5000)), "4 kb");

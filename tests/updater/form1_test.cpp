@@ -136,7 +136,7 @@ TEST_F(Window, Downloads5000BytesAndStartsTheFileOnClose) {
   EXPECT_EQ(Text(*form, "Label11"), "DOWNLOAD COMPLETED..");
   EXPECT_EQ(Text(*form, "Label13"), "");
   const std::filesystem::path saved = DownloadFolder() / "setup.exe";
-  EXPECT_EQ(Text(*form, "Text2"), CompletionText(QString::fromStdString(saved.string())));
+  EXPECT_EQ(Text(*form, "Text2"), QString::fromStdString(CompletionText(saved.string())));
   EXPECT_TRUE(Control(*form, "Text2")->isVisible());
   EXPECT_TRUE(Button(*form, "Command3")->isVisible());
   EXPECT_FALSE(Button(*form, "Command2")->isEnabled());  // nothing to cancel any more
@@ -172,7 +172,7 @@ TEST_F(Window, EqualOrLowerVersionIsNoUpdate) {
     auto form = Open();
     Check(*form);
     EXPECT_EQ(Text(*form, "Label13"), "NO UPDATE AVAILABLE") << version;
-    EXPECT_EQ(Text(*form, "Label3"), VersionText(version));
+    EXPECT_EQ(Text(*form, "Label3"), QString::fromStdString(VersionText(version)));
     EXPECT_TRUE(Button(*form, "Command3")->isVisible());
     EXPECT_FALSE(Control(*form, "Frame2")->isEnabled());
     EXPECT_TRUE(prompts.empty());

@@ -17,7 +17,10 @@
 # The program runs in the current folder; variables named ZARN_* reach it. Its standard output
 # and error are printed, and its exit code is this script's exit code. A failure of the VM itself
 # prints "win32 VM FAILURE" with the VM's console log and exits 120. ZARN_WIN32_VM=1 forces the VM
-# and ZARN_WIN32_VM=0 forces a direct run.
+# and ZARN_WIN32_VM=0 forces a direct run. ZARN_WIN32_DISPLAY=1 gives the program a screen to
+# open windows on: an Xvfb display started for the run (inside the VM there is no other).
+# ZARN_WIN32_OUTPUT=DIR: files the program leaves in the folder %ZARN_OUTPUT_DIR% end up in DIR
+# (the VM's own disk is thrown away with it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -135,6 +138,19 @@ EOF
   for v in "${WINE_ENV[@]}"; do printf 'export %s=%s\n' "${v%%=*}" "$(shq "${v#*=}")"; done
 }
 
+# The Windows name of a host folder: Wine's drive Z: is the root.
+windows_path() { local p; p=$(cd "$1" && pwd); printf 'Z:%s' "${p//\//\\}"; }
+
+# Guest script lines that start Xvfb and wait for its socket (a window needs an X display).
+display_head() {
+  [ "${ZARN_WIN32_DISPLAY:-0}" = 1 ] || return 0
+  cat <<'EOF'
+Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+for i in $(seq 100); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.2; done
+export DISPLAY=:77
+EOF
+}
+
 # --- the Wine prefix ---------------------------------------------------------------------------
 prefix_ready() { [ -f "$prefix/system.reg" ] && [ "$(cat "$prefix/.zarn-wine" 2>/dev/null)" = "$(wine_version)" ]; }
 
@@ -197,8 +213,21 @@ run_program() {
       check_probe "$probe_rc" "$probe_out" || probe_ok=no
       rm -f "$probe_out"
     fi
+    local xvfb=""
+    if [ -n "${ZARN_WIN32_OUTPUT:-}" ]; then
+      mkdir -p "$ZARN_WIN32_OUTPUT"
+      export ZARN_OUTPUT_DIR
+      ZARN_OUTPUT_DIR=$(windows_path "$ZARN_WIN32_OUTPUT")
+    fi
+    if [ "${ZARN_WIN32_DISPLAY:-0}" = 1 ]; then
+      Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      export DISPLAY=:77
+      for _ in $(seq 100); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.2; done
+    fi
     env "${WINE_ENV[@]}" WINEPREFIX="$prefix" timeout -k 10 "$limit" wine "$prog" "$@" || rc=$?
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     [ "$probe_ok" = yes ] || exit "$RUNNER_FAILURE"
     exit "$rc"
   fi
@@ -214,7 +243,12 @@ run_program() {
       case "$v" in ZARN_WIN32_*) continue ;; esac
       echo "export $v=$(shq "${!v}")"
     done < <(compgen -e | grep '^ZARN_' || true)
+    if [ -n "${ZARN_WIN32_OUTPUT:-}" ]; then
+      mkdir -p "$share/output"
+      echo "export ZARN_OUTPUT_DIR=$(shq "$(windows_path "$share/output")")"
+    fi
     echo "cd $(shq "$(pwd)") || exit 1"
+    display_head
     local a
     if [ -n "$probe" ]; then
       printf 'timeout -k 10 %s wine' "$limit"
@@ -235,6 +269,10 @@ run_program() {
   cat "$share/stderr" >&2
   local rc probe_ok=yes
   rc=$(cat "$share/rc")
+  if [ -n "${ZARN_WIN32_OUTPUT:-}" ]; then
+    mkdir -p "$ZARN_WIN32_OUTPUT"
+    cp -R "$share/output/." "$ZARN_WIN32_OUTPUT/"
+  fi
   if [ -n "$probe" ]; then
     check_probe "$(cat "$share/probe.rc" 2>/dev/null || echo none)" "$share/probe.out" || probe_ok=no
   fi
@@ -250,7 +288,7 @@ while :; do
     --prepare) prepare; exit 0 ;;
     --timeout) limit=$2; shift 2 ;;
     --probe) probe=$2; shift 2 ;;
-    "") sed -n '2,25p' "$0"; exit 2 ;;
+    "") sed -n '2,23p' "$0"; exit 2 ;;
     *) break ;;
   esac
 done

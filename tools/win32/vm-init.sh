@@ -48,6 +48,9 @@ mkdir -p "/newroot$share"
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 share "/newroot$share" \
   || fail "cannot mount the result share"
 
+# Loopback is not up by itself; tests serve files to the programs on 127.0.0.1.
+ifconfig lo 127.0.0.1 up || say "cannot bring up the loopback interface"
+
 say "running $run"
 chroot /newroot /bin/sh "$run"
 say "script ended with $?"

@@ -1,9 +1,10 @@
 // The digest that binds a setup file to the maker's signed statement: SHA-256 (FIPS 180-4),
-// computed by OpenSSL's libcrypto, which libcurl already loads and which uses the processor's
-// SHA instructions where they exist. On the build machines (AMD EPYC with SHA-NI; CPU time,
-// bench/updater_bench.cpp) it hashes 1.49 GB/s, against 1.09 GB/s for OpenSSL's BLAKE2b-512,
-// 1.04 GB/s for libsodium's BLAKE2b and 0.56 GB/s for libsodium's SHA-512, so checking a
-// download costs less than receiving it. A maker can check the value by hand with `sha256sum`.
+// computed by the system's cryptography: OpenSSL's libcrypto on Linux (which libcurl already
+// loads and which uses the processor's SHA instructions where they exist), BCrypt on Windows.
+// On the build machines (AMD EPYC with SHA-NI; CPU time, bench/updater_bench.cpp) OpenSSL
+// hashes 1.49 GB/s, against 1.09 GB/s for OpenSSL's BLAKE2b-512, 1.04 GB/s for libsodium's
+// BLAKE2b and 0.56 GB/s for libsodium's SHA-512, so checking a download costs less than
+// receiving it. A maker can check the value by hand with `sha256sum`.
 #pragma once
 
 #include <array>

@@ -1,54 +1,54 @@
 #include "core/display_text.h"
 
+#include <charconv>
 #include <cmath>
 
-#include <QLocale>
-
 namespace zarnx {
-
 namespace {
 
-// The user's decimal separator, but no digit grouping: "1234.5", never "1,234.5".
-QLocale UserNumbers() {
-  QLocale locale = QLocale::system();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale;
+std::string Localized(std::string text) {
+  const auto point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, UserDecimalSeparator());
+  return text;
 }
 
 }  // namespace
 
-QString NumberText(double value) {
-  return UserNumbers().toString(value, 'g', QLocale::FloatingPointShortest);
+std::string NumberText(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return Localized(std::string(text, result.ptr));
 }
 
-QString VersionText(float version) {
-  return UserNumbers().toString(static_cast<double>(version), 'g', 7);
+std::string VersionText(float version) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(version),
+                                    std::chars_format::general, 7);
+  return Localized(std::string(text, result.ptr));
 }
 
-QString SizeText(std::int64_t setupSize) {
-  return QString::number(setupSize / 1024) + QStringLiteral(" kb");
-}
+std::string SizeText(std::int64_t setupSize) { return std::to_string(setupSize / 1024) + " kb"; }
 
-QString PercentText(std::int64_t received, std::int64_t setupSize) {
+std::string PercentText(std::int64_t received, std::int64_t setupSize) {
   const auto percent = setupSize > 0 ? received * 100 / setupSize : 0;
-  return QString::number(percent) + QStringLiteral("%");
+  return std::to_string(percent) + "%";
 }
 
-QString SpeedText(std::int64_t received, std::int64_t elapsedMs) {
+std::string SpeedText(std::int64_t received, std::int64_t elapsedMs) {
   const double seconds = (static_cast<double>(elapsedMs) + 0.1) / 1000.0;
   const double speed = std::round(static_cast<double>(received) / 1024.0 / seconds * 100.0) / 100.0;
-  return NumberText(speed) + QStringLiteral(" Kb sec");
+  return NumberText(speed) + " Kb sec";
 }
 
-QString UpdatePrompt(float version) {
-  return QStringLiteral("ZarnX version ") + VersionText(version) + QStringLiteral(" is Available") +
-         QStringLiteral("\n") + QStringLiteral(" Do You want to UpDate Now ?");
+std::string UpdatePrompt(float version) {
+  return std::string("ZarnX version ") + VersionText(version) + " is Available" + "\n" +
+         " Do You want to UpDate Now ?";
 }
 
-QString CompletionText(const QString& setupPath) {
-  return QStringLiteral("ZarnX setup file has been downloaded ") + QStringLiteral("and saved as: ") +
-         setupPath + QStringLiteral(".  Before Intalling New ZarnX version ,") +
-         QStringLiteral(" Make sure old Version has been removed from system.");
+std::string CompletionText(const std::string& setupPath) {
+  return std::string("ZarnX setup file has been downloaded ") + "and saved as: " + setupPath +
+         ".  Before Intalling New ZarnX version ," +
+         " Make sure old Version has been removed from system.";
 }
 
 }  // namespace zarnx

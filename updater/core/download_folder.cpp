@@ -1,16 +1,11 @@
 #include "core/download_folder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
+#include "core/platform_files.h"
 
 namespace zarnx {
 namespace {
@@ -26,7 +21,7 @@ std::string ReadLedger(const std::filesystem::path& folder) {
   return text.size() > kMaxLedgerSize ? std::string() : text;
 }
 
-bool LedgerLists(const std::string& ledger, const std::string& name) {
+bool ListsName(const std::string& ledger, const std::string& name) {
   for (std::size_t at = 0; at < ledger.size();) {
     const auto end = std::min(ledger.find('\n', at), ledger.size());
     if (ledger.compare(at, end - at, name) == 0 && end - at == name.size()) return true;
@@ -37,26 +32,8 @@ bool LedgerLists(const std::string& ledger, const std::string& name) {
 
 }  // namespace
 
-std::string CheckPrivateFolder(const std::filesystem::path& folder) {
-  struct stat info {};
-  const std::string where = "The download folder " + folder.string();
-  if (::lstat(folder.c_str(), &info) != 0) return where + " does not exist.";
-  if (S_ISLNK(info.st_mode)) return where + " is a link; the updater downloads only into a folder of its own.";
-  if (!S_ISDIR(info.st_mode)) return where + " is not a folder.";
-  if (info.st_uid != ::geteuid()) return where + " belongs to another user.";
-  if ((info.st_mode & 077) != 0)
-    return where + " may be read or changed by other users; remove it and the updater makes a "
-                   "private one.";
-  return {};
-}
-
-std::string PreparePrivateFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (!folder.parent_path().empty()) std::filesystem::create_directories(folder.parent_path(), error);
-  // mkdir with 700 from the start: there is no moment at which others could enter it.
-  if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
-    return "The download folder " + folder.string() + " cannot be created.";
-  return CheckPrivateFolder(folder);
+bool LedgerLists(const std::filesystem::path& folder, const std::string& name) {
+  return ListsName(ReadLedger(folder), name);
 }
 
 void RemoveStalePartFiles(const std::filesystem::path& folder) {
@@ -75,23 +52,13 @@ void RemoveStalePartFiles(const std::filesystem::path& folder) {
   }
 }
 
-bool MayTakeName(const std::filesystem::path& folder, const std::string& name) {
-  struct stat info {};
-  if (::lstat((folder / name).c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid() &&
-         LedgerLists(ReadLedger(folder), name);
-}
-
 bool RecordOwnDownload(const std::filesystem::path& folder, const std::string& name) {
   std::string ledger = ReadLedger(folder);
-  if (LedgerLists(ledger, name)) return true;
+  if (ListsName(ledger, name)) return true;
   if (!ledger.empty() && ledger.back() != '\n') ledger.push_back('\n');
   ledger.append(name).push_back('\n');
   if (ledger.size() > kMaxLedgerSize) return false;
-  QSaveFile file(QString::fromStdString((folder / kDownloadLedgerName).string()));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QByteArray::fromStdString(ledger));
-  return file.commit();
+  return ReplaceFileWhole(folder / kDownloadLedgerName, ledger);
 }
 
 }  // namespace zarnx

@@ -1,6 +1,8 @@
 // The updater's download folder: a folder of the user's cache that the updater made for the user
-// alone (mode 700, owned by the user, not a link), so that once a setup file is verified there,
-// nobody else can swap, rename or rewrite it before the desktop opens it by its path.
+// alone (on POSIX mode 700, owned by the user, not a link; on Windows a real folder, not a link
+// or junction, inside the user's own profile, whose permissions are the user's alone), so that
+// once a setup file is verified there, nobody else can swap, rename or rewrite it before the
+// desktop opens it by its path.
 //
 // What lives there: setup files the updater downloaded (listed, one name a line, in the ledger
 // ".zarnx-downloads"), hidden partial files of a download under way (".NAME.RANDOM.part"), and
@@ -33,6 +35,8 @@ void RemoveStalePartFiles(const std::filesystem::path& folder);
 // Whether a file named `name` may be written into `folder` by a download: true when no entry
 // of that name exists, or when it is a plain file the ledger lists as the updater's own.
 bool MayTakeName(const std::filesystem::path& folder, const std::string& name);
+// Whether the ledger in `folder` lists `name`.
+bool LedgerLists(const std::filesystem::path& folder, const std::string& name);
 // Adds `name` to the ledger (after a download was saved under it).
 bool RecordOwnDownload(const std::filesystem::path& folder, const std::string& name);
 

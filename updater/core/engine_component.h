@@ -1,37 +1,35 @@
-// The installed engine, reached through its component library (see
-// engine/zarnx_engine_component.h). An absent library, a missing export or a failing create
-// call leave the object empty; the updater then shows no installed version.
+// The installed engine, reached through its component. On Linux that is a shared library named
+// in the settings (engine/zarnx_engine_component.h). On Windows it is the engine's COM class
+// (engine/zarnx_engine_com.h): created from the library named in the settings through that
+// library's class factory, or, when the settings name none, from the class registered on the
+// machine. An absent component, a failing create or a failing version read leave the object
+// empty; the updater then shows no installed version.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-#include <QLibrary>
-
-#include "engine/zarnx_engine_component.h"
-
 namespace zarnx {
 
 class EngineComponent {
  public:
-  EngineComponent() = default;
+  EngineComponent();
   ~EngineComponent();
   EngineComponent(const EngineComponent&) = delete;
   EngineComponent& operator=(const EngineComponent&) = delete;
 
-  // Creates one engine instance from the library at `path`; false when that fails.
+  // Creates one engine instance from the component at `path`; false when that fails.
   bool Create(const std::filesystem::path& path);
-  bool IsCreated() const { return instance_ != nullptr; }
+  bool IsCreated() const;
 
   // The installed version; nullopt when there is no instance or the read fails.
   std::optional<float> Version() const;
 
+  struct State;  // each platform's own
+
  private:
-  std::unique_ptr<QLibrary> library_;
-  ZarnXEngine* instance_ = nullptr;
-  ZarnXEngineGetVersionProc getVersion_ = nullptr;
-  ZarnXEngineReleaseProc release_ = nullptr;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace zarnx

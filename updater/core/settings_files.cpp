@@ -1,19 +1,13 @@
 #include "core/settings_files.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QStandardPaths>
-#include <QString>
-
 #include "core/ini_text.h"
 #include "core/manifest.h"
+#include "core/platform_files.h"
 
 namespace zarnx {
 namespace {
@@ -32,10 +26,6 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
   for (; it != end && text.size() < kMaxSettingsSize; ++it) text.push_back(*it);
   if (it != end) return std::nullopt;  // never half a file: it could be written back cut short
   return text;
-}
-
-std::filesystem::path StandardFolder(QStandardPaths::StandardLocation location) {
-  return QStandardPaths::writableLocation(location).toStdString();
 }
 
 }  // namespace
@@ -60,10 +50,8 @@ UpdaterPlaces ChooseUpdaterPlaces(const std::filesystem::path& programFolder,
 
 UpdaterPlaces LocateUpdaterPlaces(const std::filesystem::path& programFolder,
                                   const std::string& programName) {
-  const bool writable = ::access(programFolder.c_str(), W_OK | X_OK) == 0;
-  return ChooseUpdaterPlaces(programFolder, programName, writable,
-                             StandardFolder(QStandardPaths::GenericConfigLocation),
-                             StandardFolder(QStandardPaths::GenericCacheLocation));
+  return ChooseUpdaterPlaces(programFolder, programName, FolderWritable(programFolder),
+                             UserConfigFolder(), UserCacheFolder());
 }
 
 UpdaterSettings LoadUpdaterSettings(const UpdaterPlaces& places) {
@@ -117,10 +105,7 @@ bool SaveTrustState(const std::filesystem::path& settingsFile, const TrustState&
     changed = SetIniValue(changed, kStateSection, kRootKeysKey, roots);
     changed = SetIniValue(changed, kStateSection, kRootKeysThresholdKey, std::to_string(state.rootThreshold));
   }
-  QSaveFile file(QString::fromStdString(settingsFile.string()));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QByteArray::fromStdString(changed));
-  return file.commit();
+  return ReplaceFileWhole(settingsFile, changed);
 }
 
 }  // namespace zarnx

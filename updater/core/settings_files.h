@@ -4,11 +4,13 @@
 // A portable copy or a build tree (the program's folder is writable): the settings file
 // beside the program.
 // A system install (the program's folder is not writable): the user's file
-// $XDG_CONFIG_HOME/ZarnX/ZarnXUpdateManager.ini (~/.config/...) is read and written, and the file
-// beside the program is read for what the user's file does not set.
+// $XDG_CONFIG_HOME/ZarnX/ZarnXUpdateManager.ini (~/.config/..., on Windows %APPDATA%\ZarnX\...)
+// is read and written, and the file beside the program is read for what the user's file does
+// not set.
 // Downloads always go to the user's cache folder $XDG_CACHE_HOME/ZarnX/ZarnXUpdateManager
-// (~/.cache/...), a folder made for the user alone (core/download_folder.h); never to the
-// program's folder, where a record's file name could meet one of the program's own files.
+// (~/.cache/..., on Windows %LOCALAPPDATA%\ZarnX\...), a folder made for the user alone
+// (core/download_folder.h); never to the program's folder, where a record's file name could
+// meet one of the program's own files.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,7 @@ UpdaterPlaces ChooseUpdaterPlaces(const std::filesystem::path& programFolder,
                                   const std::string& programName, bool programFolderWritable,
                                   const std::filesystem::path& userConfig,
                                   const std::filesystem::path& userCache);
-// The same with the real folder's permission and the user's folders from Qt's QStandardPaths.
+// The same with the real folder's permission and the user's folders (core/platform_files.h).
 UpdaterPlaces LocateUpdaterPlaces(const std::filesystem::path& programFolder,
                                   const std::string& programName);
 

@@ -5,7 +5,7 @@
 // and is never reported as completed. A completed download hands back the file held open
 // (core/verified_file.h), so the bytes started later can be checked to be the bytes verified.
 //
-// Memory stays constant: the body goes to disk in the chunks libcurl hands over.
+// Memory stays constant: the body goes to disk in the chunks the transfer hands over.
 #pragma once
 
 #include <atomic>
@@ -15,11 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/digest.h"
 #include "core/http_transfer.h"
 #include "core/verified_file.h"
+#include "core/worker_thread.h"
 
 namespace zarnx {
 
@@ -76,7 +76,7 @@ class DownloadJob {
   DownloadProgress progress_;
   DownloadReport report_;
   std::atomic<bool> finished_{false};
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace zarnx

@@ -1,43 +1,61 @@
 #include "core/signature.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 
 namespace zarnx {
+namespace {
 
-static_assert(kPublicKeySize == crypto_sign_PUBLICKEYBYTES);
-static_assert(kSecretKeySize == crypto_sign_SECRETKEYBYTES);
-static_assert(kSignatureSize == crypto_sign_BYTES);
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-bool InitCrypto() {
-  static const bool ready = sodium_init() >= 0;
-  return ready;
+int DigitValue(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
 }
 
+}  // namespace
+
 std::string Base64(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {};  // libsodium's pointers must not be null
-  InitCrypto();
-  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  text.resize(text.find('\0'));
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t left = bytes.size() - at;
+    const std::uint32_t group = std::uint32_t{bytes[at]} << 16 |
+                                (left > 1 ? std::uint32_t{bytes[at + 1]} << 8 : 0) |
+                                (left > 2 ? std::uint32_t{bytes[at + 2]} : 0);
+    text.push_back(kAlphabet[group >> 18 & 63]);
+    text.push_back(kAlphabet[group >> 12 & 63]);
+    text.push_back(left > 1 ? kAlphabet[group >> 6 & 63] : '=');
+    text.push_back(left > 2 ? kAlphabet[group & 63] : '=');
+  }
   return text;
 }
 
 bool DecodeBase64(std::string_view text, std::span<std::uint8_t> out) {
-  if (out.empty()) return text.empty();
-  if (!InitCrypto()) return false;
-  // The exact length of the canonical text for out.size() bytes: anything else is refused
-  // before libsodium sees it.
-  if (text.size() + 1 != sodium_base64_ENCODED_LEN(out.size(), sodium_base64_VARIANT_ORIGINAL))
-    return false;
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      length != out.size() || end != text.data() + text.size()) {
-    return false;
+  // The exact length of the canonical text for out.size() bytes: anything else is refused.
+  if (text.size() != (out.size() + 2) / 3 * 4) return false;
+  // Padding only where the last group falls short: two '=' for one byte, one for two bytes.
+  const std::size_t padding = out.size() % 3 == 0 ? 0 : 3 - out.size() % 3;
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    const bool last = at + 4 == text.size();
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const char c = text[at + i];
+      if (last && i >= 4 - padding) {
+        if (c != '=') return false;
+        group <<= 6;
+        continue;
+      }
+      const int digit = DigitValue(c);
+      if (digit < 0) return false;
+      group = group << 6 | static_cast<std::uint32_t>(digit);
+    }
+    for (int shift = 16; shift >= 0 && written < out.size(); shift -= 8)
+      out[written++] = static_cast<std::uint8_t>(group >> shift);
   }
   // One spelling per value: base64 leaves spare bits in the last digit, which must be zero.
   return Base64(std::span<const std::uint8_t>(out.data(), out.size())) == text;
@@ -57,39 +75,5 @@ std::optional<Signature> ParseSignature(std::span<const std::uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), signature.begin());
   return signature;
 }
-
-bool VerifyBytes(std::span<const std::uint8_t> bytes, const Signature& signature,
-                 const PublicKey& key) {
-  if (!InitCrypto()) return false;
-  return crypto_sign_verify_detached(signature.data(), bytes.data(), bytes.size(), key.data()) ==
-         0;
-}
-
-Signature SignBytes(std::span<const std::uint8_t> bytes, const SecretKey& key) {
-  InitCrypto();
-  Signature signature{};
-  crypto_sign_detached(signature.data(), nullptr, bytes.data(), bytes.size(), key.data());
-  return signature;
-}
-
-KeyPair GenerateKeyPair() {
-  InitCrypto();
-  KeyPair pair;
-  crypto_sign_keypair(pair.publicKey.data(), pair.secretKey.data());
-  return pair;
-}
-
-PublicKey PublicKeyOf(const SecretKey& key) {
-  PublicKey out{};
-  crypto_sign_ed25519_sk_to_pk(out.data(), key.data());
-  return out;
-}
-
-void RandomBytes(std::span<std::uint8_t> out) {
-  InitCrypto();
-  randombytes_buf(out.data(), out.size());
-}
-
-void Wipe(std::span<std::uint8_t> secret) { sodium_memzero(secret.data(), secret.size()); }
 
 }  // namespace zarnx

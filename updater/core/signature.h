@@ -1,9 +1,10 @@
-// Ed25519 signatures (RFC 8032, libsodium) over the maker's signed update statement, and the
-// few other pieces of libsodium the updater uses (random bytes, base64, wiping secrets).
+// Ed25519 signatures (RFC 8032) over the maker's signed update statement, base64 text, random
+// bytes and wiping secrets. On Linux the cryptography is libsodium's; on Windows signatures are
+// made and checked with libgcrypt and random bytes come from the system.
 //
 // The statement is small, so it is signed as a whole (pure Ed25519, no prehash). Keys and
 // signatures travel as standard base64 text. The secret key never leaves the maker's key file.
-// libsodium's own header stays inside signature.cpp: the sizes below are pinned to its
+// The libraries' own headers stay inside their sources: the sizes below are pinned to its
 // constants there.
 #pragma once
 
@@ -25,7 +26,7 @@ using PublicKey = std::array<std::uint8_t, kPublicKeySize>;
 using SecretKey = std::array<std::uint8_t, kSecretKeySize>;
 using Signature = std::array<std::uint8_t, kSignatureSize>;
 
-// Initialises libsodium once; false when the library cannot run (no usable random source).
+// Initialises the crypto library once; false when the library cannot run (no usable random source).
 bool InitCrypto();
 
 // Standard base64 with padding, as zarnx-sign prints it.

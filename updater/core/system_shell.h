@@ -7,9 +7,9 @@
 // window asks for 45000 Hz, above both Windows' Beep range (37 to 32767 Hz) and human hearing,
 // so it is silent there, and the Linux side stays silent as well instead of inventing a sound.
 //
-// A Windows port supplies this file's two functions: StartSetupProgram as
-// ShellExecuteA(no window, no verb, file, no parameters, "%SystemDrive%\", SW_SHOWNORMAL),
-// succeeding when the result is above 32, and SystemBeep as Beep(frequency, duration).
+// On Windows: StartSetupProgram is ShellExecute(no window, no verb, file, no parameters,
+// "%SystemDrive%\", SW_SHOWNORMAL), succeeding when the result is above 32, and SystemBeep is
+// Beep(frequency, duration).
 #pragma once
 
 #include <filesystem>

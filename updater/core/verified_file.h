@@ -8,7 +8,8 @@
 // desktop opening it; that the name still leads to the very file the updater wrote (same
 // device and inode, a plain file, not a link); and hashes that file again through the
 // descriptor held open since the download, so what is started is exactly what was verified.
-// The file also loses its write permission once it is verified.
+// On POSIX the file also loses its write permission once it is verified; on Windows the handle
+// held open shares only reading, so nobody can write, rename or delete the file meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,16 @@
 
 namespace zarnx {
 
+#ifdef _WIN32
+using NativeFile = void*;  // a HANDLE
+#else
+using NativeFile = int;
+#endif
+
 class VerifiedFile {
  public:
   // Takes ownership of `fd`, an open descriptor of the file now named `path`.
-  VerifiedFile(int fd, std::filesystem::path path, std::int64_t size, const DigestValue& digest);
+  VerifiedFile(NativeFile fd, std::filesystem::path path, std::int64_t size, const DigestValue& digest);
   ~VerifiedFile();
   VerifiedFile(const VerifiedFile&) = delete;
   VerifiedFile& operator=(const VerifiedFile&) = delete;
@@ -34,7 +41,7 @@ class VerifiedFile {
   std::string ConfirmUnchanged() const;
 
  private:
-  int fd_;
+  NativeFile fd_;
   std::filesystem::path path_;
   std::int64_t size_;
   DigestValue digest_;

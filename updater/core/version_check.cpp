@@ -149,7 +149,7 @@ CheckReport CheckVersion(const CheckRequest& request) {
 
 CheckJob::CheckJob(CheckRequest request) {
   request.options.cancel = &cancel_;
-  thread_ = std::thread([this, request = std::move(request)] {
+  thread_ = WorkerThread([this, request = std::move(request)] {
     report_ = CheckVersion(request);
     finished_.store(true, std::memory_order_release);
   });
@@ -157,7 +157,7 @@ CheckJob::CheckJob(CheckRequest request) {
 
 CheckJob::~CheckJob() {
   cancel_ = true;
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
 }
 
 }  // namespace zarnx

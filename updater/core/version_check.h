@@ -9,12 +9,12 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include "core/http_transfer.h"
 #include "core/manifest.h"
 #include "core/statement_trust.h"
 #include "core/version_record.h"
+#include "core/worker_thread.h"
 
 namespace zarnx {
 
@@ -84,7 +84,7 @@ class CheckJob {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> finished_{false};
   CheckReport report_;
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace zarnx

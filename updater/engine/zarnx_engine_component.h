@@ -5,10 +5,7 @@
  * the installed version through an out-parameter with an HRESULT-style result (negative means
  * failure), and one releases the instance, all with the platform's C calling convention.
  *
- * A Windows port supplies the engine's real COM class instead: EngineComponent
- * (core/engine_component.h) creates the instance with CoCreateInstance from the class
- * identifier and reads the version through the interface's property call; a stand-in DLL for
- * tests would export these three names with __stdcall and __declspec(dllexport). */
+ * On Windows the engine is a real COM class instead (engine/zarnx_engine_com.h). */
 #ifndef ZARNX_ENGINE_COMPONENT_H
 #define ZARNX_ENGINE_COMPONENT_H
 

@@ -64,6 +64,26 @@ std::optional<long> ExpiryDays(const Options& options, const KeysSection& keys) 
   return days;
 }
 
+// When the statement says it was signed: now, or the past time given with --signed-at. Ed25519
+// signatures are deterministic, so the same keys, files, serial and time make a statement again
+// byte for byte: a maker can prove that what a site serves is what was signed then. A time to
+// come is refused: updaters that saw it would refuse every statement signed before it.
+std::optional<std::int64_t> SigningTime(const Options& options) {
+  const auto text = options.One("--signed-at");
+  if (!text) return Now();
+  const auto when = ParseUtc(*text);
+  if (!when) {
+    Fail("not a time in UTC as YYYY-MM-DDTHH:MM:SSZ (from the year 2000): --signed-at " + *text);
+    return std::nullopt;
+  }
+  if (*when > Now()) {
+    Fail("--signed-at " + *text + " is later than this computer's clock says it is now; updaters "
+         "that see it would refuse every statement signed before that time");
+    return std::nullopt;
+  }
+  return when;
+}
+
 bool Endorsed(const KeysSection& keys, KeyRole role, const PublicKey& key, std::int64_t now) {
   for (const RoleKey& listed : keys.keys)
     if (listed.role == role && listed.key == key && now < listed.expires) return true;
@@ -82,10 +102,13 @@ std::optional<Statement> ReadStatementFile(const std::string& path, std::string&
   return parse.statement;
 }
 
-int SignFreshnessAndWrite(Statement& statement, const SecretKey& freshnessKey, long days,
-                          const std::string& out) {
-  statement.freshness.signedAt = Now();
-  statement.freshness.expires = Now() + days * 86400;
+int SignFreshnessAndWrite(Statement& statement, const SecretKey& freshnessKey, std::int64_t signedAt,
+                          long days, const std::string& out) {
+  statement.freshness.signedAt = signedAt;
+  statement.freshness.expires = signedAt + days * 86400;
+  if (statement.freshness.expires <= Now())
+    Warn("this statement expired on " + FormatUtc(statement.freshness.expires) +
+         "; updaters refuse it (UPDATE RECORD EXPIRED) until it is refreshed");
   statement.freshness.signatures = {SignMessage(FreshnessMessage(statement), freshnessKey)};
   const std::string text = FormatStatement(statement);
   if (text.size() > kMaxStatementSize)
@@ -268,7 +291,7 @@ int MakeRelease(int argc, char** argv) {
   const std::string setupFile = argv[3];
   const auto options = ReadOptions(argc, argv, 4,
                                    {"--keys", "--key", "--freshness-key", "--serial", "--expires-in",
-                                    "--published", "--ca-file"},
+                                    "--published", "--ca-file", "--signed-at"},
                                    {"--insist"});
   if (!options) return Usage();
   const auto keysFile = options->One("--keys");
@@ -282,7 +305,8 @@ int MakeRelease(int argc, char** argv) {
   const auto keys = keysText ? ParseKeysSection(*keysText, &error) : std::nullopt;
   if (!keys) return Fail("not a keys file: " + *keysFile + (error.empty() ? "" : ": " + error));
   const auto days = ExpiryDays(*options, *keys);
-  if (!days) return 1;
+  const auto signedAt = SigningTime(*options);
+  if (!days || !signedAt) return 1;
 
   // The record and the setup file: what every updater would refuse is not signed.
   const auto record = ReadText(recordFile, kVersionRecordSize);
@@ -316,10 +340,11 @@ int MakeRelease(int argc, char** argv) {
     const bool reset = keys->resetSerials && keys->serial > before.keys.serial;
     if (!reset) {
       floor = before.release.serial;
-      if (Now() < before.freshness.signedAt)
+      if (*signedAt < before.freshness.signedAt)
         return Fail("the published statement was signed on " + FormatUtc(before.freshness.signedAt) +
-                    ", later than this computer's clock says it is now; updaters would refuse "
-                    "the new one as older (set the clock right, or recover with keys --reset-serials)");
+                    ", later than the new one would be (" + FormatUtc(*signedAt) +
+                    "); updaters would refuse the new one as older (set the clock right, or "
+                    "recover with keys --reset-serials)");
     }
   }
   const auto serial = SerialOption(*options);
@@ -342,16 +367,19 @@ int MakeRelease(int argc, char** argv) {
   const PublicKey releasePublic = PublicKeyOf(*releaseKey);
   statement.release.signatures = {SignMessage(ReleaseMessage(statement.release), *releaseKey)};
   Wipe(*releaseKey);
-  if (!Endorsed(*keys, KeyRole::Release, releasePublic, Now()))
-    return Fail(*releaseFile + " is not a release key that " + *keysFile + " endorses (now)");
+  if (!Endorsed(*keys, KeyRole::Release, releasePublic, *signedAt))
+    return Fail(*releaseFile + " is not a release key that " + *keysFile + " endorses (at " +
+                FormatUtc(*signedAt) + ")");
   auto freshnessKey = ReadSecretKey(*freshnessFile);
   if (!freshnessKey) return 1;
-  if (!Endorsed(*keys, KeyRole::Freshness, PublicKeyOf(*freshnessKey), Now())) {
+  if (!Endorsed(*keys, KeyRole::Freshness, PublicKeyOf(*freshnessKey), *signedAt)) {
     Wipe(*freshnessKey);
-    return Fail(*freshnessFile + " is not a freshness key that " + *keysFile + " endorses (now)");
+    return Fail(*freshnessFile + " is not a freshness key that " + *keysFile + " endorses (at " +
+                FormatUtc(*signedAt) + ")");
   }
-  WarnOfEndingKeys(*keys, Now() + *days * 86400);
-  const int result = SignFreshnessAndWrite(statement, *freshnessKey, *days, StatementPath(recordFile));
+  WarnOfEndingKeys(*keys, *signedAt + *days * 86400);
+  const int result =
+      SignFreshnessAndWrite(statement, *freshnessKey, *signedAt, *days, StatementPath(recordFile));
   Wipe(*freshnessKey);
   return result;
 }
@@ -359,7 +387,8 @@ int MakeRelease(int argc, char** argv) {
 int Refresh(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string recordFile = argv[2];
-  const auto options = ReadOptions(argc, argv, 3, {"--key", "--expires-in", "--legacy-endorsement"},
+  const auto options = ReadOptions(argc, argv, 3,
+                                   {"--key", "--expires-in", "--legacy-endorsement", "--signed-at"},
                                    {"--insist"});
   if (!options) return Usage();
   const auto keyFile = options->One("--key");
@@ -368,19 +397,21 @@ int Refresh(int argc, char** argv) {
   auto statement = ReadStatementFile(StatementPath(recordFile), error);
   if (!statement) return Fail(error);
   const auto days = ExpiryDays(*options, statement->keys);
-  if (!days) return 1;
-  if (Now() < statement->freshness.signedAt)
+  const auto signedAt = SigningTime(*options);
+  if (!days || !signedAt) return 1;
+  if (*signedAt < statement->freshness.signedAt)
     return Fail("the statement was signed on " + FormatUtc(statement->freshness.signedAt) +
-                ", later than this computer's clock says it is now; updaters would refuse the "
-                "refresh as older");
+                ", later than the refresh would be (" + FormatUtc(*signedAt) +
+                "); updaters would refuse the refresh as older");
   auto key = ReadSecretKey(*keyFile);
   if (!key) return 1;
-  if (!Endorsed(statement->keys, KeyRole::Freshness, PublicKeyOf(*key), Now())) {
+  if (!Endorsed(statement->keys, KeyRole::Freshness, PublicKeyOf(*key), *signedAt)) {
     Wipe(*key);
-    return Fail(*keyFile + " is not a freshness key that the statement's keys endorse (now)");
+    return Fail(*keyFile + " is not a freshness key that the statement's keys endorse (at " +
+                FormatUtc(*signedAt) + ")");
   }
-  WarnOfEndingKeys(statement->keys, Now() + *days * 86400);
-  int result = SignFreshnessAndWrite(*statement, *key, *days, StatementPath(recordFile));
+  WarnOfEndingKeys(statement->keys, *signedAt + *days * 86400);
+  int result = SignFreshnessAndWrite(*statement, *key, *signedAt, *days, StatementPath(recordFile));
   if (result == 0) result = RefreshLegacyManifest(recordFile, *key, *options);
   Wipe(*key);
   return result;

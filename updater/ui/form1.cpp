@@ -13,32 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <chrono>
+#include <algorithm>
 
-#include "core/display_text.h"
-#include "core/download_folder.h"
-#include "core/http_transfer.h"
-#include "core/system_shell.h"
 
 namespace zarnx {
 namespace {
-
-// Window states, as the user reads them.
-const QString kNoConnection = QString::fromLatin1(kStateNoConnection);
-const QString kNoUpdate = QStringLiteral("NO UPDATE AVAILABLE");
-const QString kChecking = QStringLiteral("CHECKING...");
-const QString kServerError = QString::fromLatin1(kStateServerError);
-const QString kNotTrusted = QString::fromLatin1(kStateNotTrusted);
-const QString kRecordInvalid = QString::fromLatin1(kStateRecordInvalid);
-const QString kRecordExpired = QString::fromLatin1(kStateRecordExpired);
-const QString kRecordOutdated = QString::fromLatin1(kStateRecordOutdated);
-const QString kNotConfigured = QStringLiteral("UPDATER NOT CONFIGURED");
-const QString kDownloading = QStringLiteral("DOWNLOADING...");
-const QString kCancelled = QStringLiteral("DOWNLOADING CANCEL..");
-const QString kCompleted = QStringLiteral("DOWNLOAD COMPLETED..");
-const QString kFailed = QStringLiteral("DOWNLOAD FAILED..");
-const QString kNothingRuns = QStringLiteral(" Nothing will be started.");
-const QString kNoOffer = QStringLiteral(" No update is offered.");
 
 // Twips to pixels at 96 dots per inch.
 constexpr int Px(int twips) { return (twips + 7) / 15; }
@@ -82,53 +61,37 @@ void WarnWithMessageBox(const QString& title, const QString& text) {
   QMessageBox::warning(nullptr, title, text);
 }
 
-std::int64_t SecondsNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-QString Sentence(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 Form1::Form1(UpdaterSettings settings, UpdaterPlaces places, Hooks hooks, QWidget* parent)
-    : QWidget(parent),
-      settings_(std::move(settings)),
-      places_(std::move(places)),
-      hooks_(std::move(hooks)) {
-  if (!hooks_.confirmUpdate) hooks_.confirmUpdate = AskWithMessageBox;
-  if (!hooks_.startSetup) hooks_.startSetup = StartSetupProgram;
-  if (!hooks_.beep) hooks_.beep = [] { SystemBeep(45000, 100); };
-  if (!hooks_.warn) hooks_.warn = WarnWithMessageBox;
-  if (!hooks_.settled) hooks_.settled = [] {};
+    : QWidget(parent) {
+  UpdaterHooks plain;
+  const auto confirm = hooks.confirmUpdate ? hooks.confirmUpdate : AskWithMessageBox;
+  plain.confirmUpdate = [confirm](const std::string& title, const std::string& text) {
+    return confirm(QString::fromStdString(title), QString::fromStdString(text));
+  };
+  plain.startSetup = hooks.startSetup;
+  plain.beep = hooks.beep;
+  const auto warn = hooks.warn ? hooks.warn : WarnWithMessageBox;
+  plain.warn = [warn](const std::string& title, const std::string& text) {
+    warn(QString::fromStdString(title), QString::fromStdString(text));
+  };
+  plain.settled = hooks.settled;
 
   BuildControls();
   poll_.setInterval(kRefreshIntervalMs);
-  connect(&poll_, &QTimer::timeout, this, &Form1::Poll);
-
-  // Start: a failure in any step leaves its part empty and the next step runs.
-  EngineObject.Create(settings_.engineComponent);
-  getZarnInfo();
-  SetVis(false);
-  Text2->hide();
-  if (!EngineObject.Version()) {
-    engineNote_ = QStringLiteral("No installed ZarnX engine was found") +
-                  (settings_.engineComponent.empty()
-                       ? QStringLiteral(" (the settings name no EngineComponent).")
-                       : QStringLiteral(" (") +
-                             QString::fromStdString(settings_.engineComponent.string()) +
-                             QStringLiteral(" cannot be loaded or read)."));
-    ShowReason(engineNote_ + QStringLiteral(" A check offers the current release as a new install."));
-  }
-  Command2->setEnabled(false);
-  Command3->hide();
+  connect(&poll_, &QTimer::timeout, this, [this] { controller_->Poll(); });
+  controller_ = std::make_unique<UpdaterController>(
+      std::move(settings), std::move(places),
+      QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
+      static_cast<UpdaterView&>(*this),
+      std::move(plain));
+  controller_->Start();
 }
 
 Form1::~Form1() {
   // Cancels and waits for any transfer before the widgets go away.
-  check_.reset();
-  download_.reset();
+  controller_.reset();
 }
 
 void Form1::BuildControls() {
@@ -195,259 +158,60 @@ void Form1::BuildControls() {
   fill.setColor(QPalette::Window, fill.color(QPalette::Highlight));
   Text1->setPalette(fill);
 
-  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-  connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-  connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+  connect(Command1, &QPushButton::clicked, this, [this] { controller_->CheckClicked(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { controller_->CancelClicked(); });
+  connect(Command3, &QPushButton::clicked, this, &QWidget::close);  // EXIT
 }
 
-void Form1::getZarnInfo() {
-  const auto version = EngineObject.Version();
-  Label2->setText(version ? VersionText(*version) : QString());
-}
-
-void Form1::SetVis(bool state) {
-  for (QWidget* widget : {static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Frame3),
-                          static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label6),
-                          static_cast<QWidget*>(Label8), static_cast<QWidget*>(Label10),
-                          static_cast<QWidget*>(Label12)}) {
-    widget->setEnabled(state);
+QWidget* Form1::Widget(Control control) const {
+  switch (control) {
+    case Control::Frame2: return Frame2;
+    case Control::Frame3: return Frame3;
+    case Control::Label2: return Label2;
+    case Control::Label3: return Label3;
+    case Control::Label4: return Label4;
+    case Control::Label5: return Label5;
+    case Control::Label6: return Label6;
+    case Control::Label7: return Label7;
+    case Control::Label8: return Label8;
+    case Control::Label9: return Label9;
+    case Control::Label10: return Label10;
+    case Control::Label11: return Label11;
+    case Control::Label12: return Label12;
+    case Control::Label13: return Label13;
+    case Control::Text2: return Text2;
+    case Control::Command1: return Command1;
+    case Control::Command2: return Command2;
+    case Control::Command3: return Command3;
   }
+  return nullptr;
 }
 
-void Form1::ShowReason(const QString& text) {
-  Text2->setPlainText(text);
-  Text2->show();
-  text2ShowsReason_ = true;
+void Form1::SetText(Control control, const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  QWidget* widget = Widget(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+  else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) box->setPlainText(value);
+  else if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(value);
 }
 
-void Form1::ClearReason() {
-  if (!text2ShowsReason_) return;
-  Text2->hide();
-  Text2->clear();
-  text2ShowsReason_ = false;
-}
+void Form1::SetVisible(Control control, bool visible) { Widget(control)->setVisible(visible); }
 
-void Form1::EndCheck(const QString& state, const QString& reason) {
-  Label13->setText(state);
-  if (!reason.isEmpty()) ShowReason(reason);
-  Command3->show();
-  hooks_.settled();
-}
+void Form1::SetEnabled(Control control, bool enabled) { Widget(control)->setEnabled(enabled); }
 
-QString Form1::StateText() const {
-  QString state = Label13->text().isEmpty() ? Label11->text() : Label13->text();
-  if (!Text2->isHidden() && !Text2->toPlainText().isEmpty())
-    state += QStringLiteral(": ") + Text2->toPlainText();
-  return state;
-}
-
-std::vector<std::string> Form1::OwnFileNames() const {
-  std::vector<std::string> names = {
-      QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
-      places_.settingsFile.filename().string(),
-      places_.systemSettingsFile.filename().string(),
-      settings_.engineComponent.filename().string()};
-  names.insert(names.end(), std::begin(kUpdaterFileNames), std::end(kUpdaterFileNames));
-  return names;
-}
-
-void Form1::Command1_Click() {
-  if (IsBusy()) return;
-  ClearReason();
-  if (!settings_.problems.empty()) {
-    EndCheck(kNotConfigured, Sentence(DescribeSettingsProblems(places_, settings_)) +
-                                 QStringLiteral(" No update can be checked.") + kNothingRuns);
-    return;
-  }
-  Label13->setText(kChecking);
-  Command1->setEnabled(false);
-  CheckRequest request;
-  request.versionFileUrl = VersionFileAddress(settings_.updateUrl);
-  request.trust.roots = settings_.publicKeys;
-  request.trust.rootThreshold = settings_.rootThreshold;
-  request.trust.state = settings_.state;
-  request.trust.now = SecondsNow();
-  request.options.limits = settings_.limits;
-  request.options.extraCaFile = settings_.extraCaFile;
-  check_ = std::make_unique<CheckJob>(std::move(request));
-  poll_.start();
-}
-
-void Form1::Command2_Click() {
-  if (download_) download_->RequestCancel();
-}
-
-void Form1::Command3_Click() { close(); }
-
-void Form1::Poll() {
-  if (check_ && check_->Finished()) {
-    const std::unique_ptr<CheckJob> done = std::move(check_);
-    OnCheckFinished(done->Report());
-  }
-  if (download_) {
-    const auto& progress = download_->Progress();
-    const std::int64_t received = progress.received.load();
-    if (received != shownReceived_) RefreshProgress(received, progress.elapsedMs.load());
-    if (download_->Finished()) {
-      const std::unique_ptr<DownloadJob> done = std::move(download_);
-      OnDownloadFinished(done->Report());
-    }
-  }
-  if (!IsBusy()) poll_.stop();
-}
-
-void Form1::OnCheckFinished(const CheckReport& report) {
-  Command1->setEnabled(true);
-  const QString reason = Sentence(report.reason);
-  switch (report.outcome) {
-    case CheckOutcome::NoConnection:
-      EndCheck(kNoConnection);
-      return;
-    case CheckOutcome::ServerError:
-      EndCheck(kServerError, reason + kNothingRuns);
-      return;
-    case CheckOutcome::RecordUnreadable:
-      EndCheck(kRecordInvalid, reason + kNoOffer + kNothingRuns);
-      return;
-    case CheckOutcome::NotTrusted:
-      EndCheck(kNotTrusted, reason + kNoOffer + kNothingRuns);
-      return;
-    case CheckOutcome::Outdated:
-      EndCheck(kRecordOutdated, reason + kNoOffer + kNothingRuns);
-      return;
-    case CheckOutcome::Expired:
-      EndCheck(kRecordExpired, reason + kNoOffer + kNothingRuns);
-      return;
-    case CheckOutcome::Trusted:
-      break;
-  }
-
-  // Remember the newest statement believed, so that older ones are refused from now on. An
-  // unwritable settings file only weakens that protection; the check itself stands.
-  settings_.state = report.accepted;
-  SaveTrustState(places_.settingsFile, report.accepted);
-
-  record_ = report.record;
-  release_ = report.release;
-  Label3->setText(VersionText(record_.version));
-  const float installed = EngineObject.Version().value_or(0.0f);
-  std::string why = CheckVersionNumber(record_.version);
-  if (why.empty() && !(record_.version > installed)) {
-    EndCheck(kNoUpdate);
-    return;
-  }
-  if (why.empty()) why = CheckOffer(record_, OwnFileNames());
-  if (!why.empty()) {
-    EndCheck(kRecordInvalid, Sentence(why) + kNoOffer + kNothingRuns);
-    return;
-  }
-  SetupPath = places_.downloadFolder / SetupFileName(record_);
-  Label13->clear();
-  if (!engineNote_.isEmpty())
-    ShowReason(engineNote_ + QStringLiteral(" Version ") + VersionText(record_.version) +
-               QStringLiteral(" is offered as a new install."));
-  Label5->setText(SizeText(record_.setupSize));
-  SetVis(true);
-  if (hooks_.confirmUpdate(QString::fromLatin1(kWindowCaption), UpdatePrompt(record_.version)))
-    Download();
-  else
-    hooks_.settled();
-}
-
-void Form1::Download() {
-  Label13->clear();
-  ClearReason();
-  downloaded_ = false;
-  verified_.reset();
-  ResetProgress();
-  if (auto why = PreparePrivateFolder(places_.downloadFolder); !why.empty()) {
-    Label11->setText(kFailed);
-    ShowReason(Sentence(why) + kNothingRuns);
-    Command3->show();
-    hooks_.settled();
-    return;
-  }
-
-  DownloadRequest request;
-  request.url = SetupAddress(record_);
-  request.size = record_.setupSize;
-  request.folder = places_.downloadFolder;
-  request.fileName = SetupFileName(record_);
-  request.digest = release_.setupDigest;
-  request.options.limits = settings_.limits;
-  request.options.extraCaFile = settings_.extraCaFile;
-
-  Label11->setText(kDownloading);
-  Command2->setEnabled(true);
-  Command1->setEnabled(false);
-  shownReceived_ = -1;
-  download_ = std::make_unique<DownloadJob>(std::move(request));
-  poll_.start();
-}
-
-void Form1::RefreshProgress(std::int64_t received, std::int64_t elapsedMs, bool verified) {
-  shownReceived_ = received;
-  const std::int64_t size = record_.setupSize;
-  // All bytes in is not yet a good file: the end of the bar belongs to a verified download.
-  const std::int64_t shown = verified ? size : std::min(received, size - 1);
+void Form1::SetProgress(std::int64_t shown, std::int64_t total) {
   const int track = Picture2->width();
-  Text1->resize(std::max(Px(15), static_cast<int>(track * std::max<std::int64_t>(shown, 0) / size)),
-                Text1->height());
-  Label9->setText(SpeedText(received, elapsedMs));
-  Label7->setText(PercentText(std::max<std::int64_t>(shown, 0), size));
+  const int width = total > 0 ? static_cast<int>(track * shown / total) : 0;
+  Text1->resize(std::max(Px(15), width), Text1->height());
 }
 
-void Form1::ResetProgress() {
-  Text1->resize(Px(15), Text1->height());
-  Label7->clear();
-}
-
-void Form1::OnDownloadFinished(const DownloadReport& report) {
-  Command1->setEnabled(true);
-  Command2->setEnabled(false);
-  switch (report.outcome) {
-    case DownloadOutcome::Completed:
-      RefreshProgress(report.received, report.elapsedMs, true);
-      Text2->setPlainText(CompletionText(QDir::toNativeSeparators(
-          QString::fromStdString(SetupPath.string()))));
-      Text2->show();
-      text2ShowsReason_ = false;
-      Label11->setText(kCompleted);
-      Command3->show();
-      downloaded_ = true;
-      verified_ = report.file;
-      hooks_.beep();
-      break;
-    case DownloadOutcome::Cancelled:
-      Label11->setText(kCancelled);
-      ShowReason(QStringLiteral("The download was cancelled and its partial file removed.") +
-                 kNothingRuns);
-      break;
-    case DownloadOutcome::Failed:
-      ResetProgress();
-      Label11->setText(kFailed);
-      ShowReason(Sentence(report.reason) + kNothingRuns);
-      Command3->show();
-      break;
-  }
-  hooks_.settled();
+void Form1::SetPolling(bool on) {
+  if (on) poll_.start();
+  else poll_.stop();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // Work still running is cancelled and waited for; its partial file goes with it.
-  check_.reset();
-  download_.reset();
-  poll_.stop();
-  if (downloaded_) {
-    // Exactly the bytes that were verified, or nothing.
-    const std::string why =
-        verified_ ? verified_->ConfirmUnchanged() : std::string("The download was not verified.");
-    if (why.empty()) {
-      startedSetup_ = hooks_.startSetup(SetupPath);
-    } else {
-      hooks_.warn(QString::fromLatin1(kWindowCaption), Sentence(why) + kNothingRuns);
-    }
-  }
+  controller_->Closing();
   event->accept();
 }
 

@@ -10,28 +10,15 @@
 
 #include "core/download_folder.h"
 #include "core/file_hasher.h"
-#include "core/signature.h"
+#include "core/setup_download_steps.h"
 
 namespace zarnx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace download_steps;
 
 // Large receive chunks mean fewer system calls per megabyte; still a constant amount of memory.
 constexpr std::size_t kReceiveBuffer = 256 * 1024;
-
-// A name nobody else picks in the same folder: hidden, random, and clearly not the setup file.
-std::filesystem::path TemporaryName(const std::filesystem::path& folder, const std::string& name) {
-  std::uint8_t random[8];
-  RandomBytes(random);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (const std::uint8_t byte : random) {
-    hex.push_back(kHex[byte >> 4]);
-    hex.push_back(kHex[byte & 15]);
-  }
-  return folder / ("." + name + "." + hex + kPartSuffix);
-}
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -69,12 +56,6 @@ class PartFile {
   int fd_ = -1;
 };
 
-DownloadReport Fail(DownloadReport report, std::string reason) {
-  report.outcome = DownloadOutcome::Failed;
-  report.reason = std::move(reason);
-  return report;
-}
-
 }  // namespace
 
 DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& progress) {
@@ -82,20 +63,14 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
   const std::filesystem::path target = request.folder / request.fileName;
   // Only a folder no one else can change keeps the verified file what it was when it is opened.
   if (auto why = CheckPrivateFolder(request.folder); !why.empty()) return Fail(report, why);
-  const auto nameTaken = [&] {
-    return Fail(report, "The download folder " + request.folder.string() + " holds a " +
-                            request.fileName + " that the updater did not download; it is left "
-                            "as it is.");
-  };
-  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
+  if (!MayTakeName(request.folder, request.fileName)) return Fail(report, NameTakenReason(request));
   PartFile part(TemporaryName(request.folder, request.fileName));
-  if (part.Fd() < 0)
-    return Fail(report, "The setup file could not be created in " + request.folder.string() + ".");
+  if (part.Fd() < 0) return Fail(report, CannotCreateReason(request));
 
   std::optional<TrailingFileHasher> hasher;
   if (request.digest) hasher.emplace(part.Fd());
   bool writeFailed = false;
-  const auto start = Clock::now();
+  Meter meter(progress);
 
   TransferRequest transfer;
   transfer.url = request.url;
@@ -103,51 +78,31 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
   transfer.options.cancel = &progress.cancelRequested;
   transfer.maxBytes = request.size;
   transfer.bufferSize = request.bufferSize > 0 ? request.bufferSize : kReceiveBuffer;
-  std::int64_t received = 0;
   report.transfer = RunTransfer(transfer, [&](std::span<const std::uint8_t> chunk) {
     if (!WriteAll(part.Fd(), chunk)) {
       writeFailed = true;
       return false;
     }
-    const std::int64_t before = received;
-    received += static_cast<std::int64_t>(chunk.size());
-    if (hasher) hasher->Written(received);
-    const bool fullBlockDone = received / kBlockSize != before / kBlockSize;
-    progress.elapsedMs.store(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-        std::memory_order_relaxed);
-    progress.received.store(received, std::memory_order_relaxed);
-    // A cancel is honoured once a full block has gone through.
-    return !(fullBlockDone && progress.cancelRequested.load(std::memory_order_relaxed));
+    const bool goOn = meter.Written(chunk.size());
+    if (hasher) hasher->Written(meter.Received());
+    return goOn;
   });
-  report.received = received;
+  report.received = meter.Received();
   report.elapsedMs = progress.elapsedMs.load();
+  if (auto ended = AfterTransfer(report, request, writeFailed)) return *ended;
 
-  const TransferError error = report.transfer.error;
-  if (error == TransferError::Cancelled ||
-      (error == TransferError::StoppedBySink && !writeFailed)) {
-    report.outcome = DownloadOutcome::Cancelled;
-    return report;
-  }
-  if (writeFailed) return Fail(report, "The setup file could not be written (disk full?).");
-  if (error != TransferError::None) return Fail(report, DescribeTransfer(report.transfer));
-  if (received != request.size) {
-    return Fail(report, "The server sent " + std::to_string(received) + " of the " +
-                            std::to_string(request.size) + " bytes announced.");
-  }
   if (hasher) {
     const auto digest = hasher->Finish();
-    if (!digest) return Fail(report, "The setup file could not be read back for its check.");
-    if (*digest != *request.digest)
-      return Fail(report, "The setup file is not the one the maker signed (its SHA-256 differs).");
+    if (!digest) return Fail(report, CannotReadBackReason());
+    if (*digest != *request.digest) return Fail(report, DigestDiffersReason());
     // Verified bytes are not for rewriting, not even by accident.
     struct stat info {};
     if (::fstat(part.Fd(), &info) == 0) ::fchmod(part.Fd(), info.st_mode & ~mode_t{0222});
   }
-  if (!MayTakeName(request.folder, request.fileName)) return nameTaken();
+  if (!MayTakeName(request.folder, request.fileName)) return Fail(report, NameTakenReason(request));
   std::error_code renameError;
   std::filesystem::rename(part.Path(), target, renameError);
-  if (renameError) return Fail(report, "The setup file could not be saved as " + target.string() + ".");
+  if (renameError) return Fail(report, CannotSaveReason(target));
   // Without the ledger line the next download of this name is refused; the file itself stands.
   RecordOwnDownload(request.folder, request.fileName);
 
@@ -159,18 +114,6 @@ DownloadReport DownloadSetup(const DownloadRequest& request, DownloadProgress& p
   else
     ::close(fd);
   return report;
-}
-
-DownloadJob::DownloadJob(DownloadRequest request) : request_(std::move(request)) {
-  thread_ = std::thread([this] {
-    report_ = DownloadSetup(request_, progress_);
-    finished_.store(true, std::memory_order_release);
-  });
-}
-
-DownloadJob::~DownloadJob() {
-  progress_.cancelRequested = true;
-  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace zarnx

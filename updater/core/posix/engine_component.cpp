@@ -1,14 +1,29 @@
+// The engine component as a shared library loaded with QLibrary.
 #include "core/engine_component.h"
 
+#include <QLibrary>
 #include <QString>
+
+#include "engine/zarnx_engine_component.h"
 
 namespace zarnx {
 
+struct EngineComponent::State {
+  std::unique_ptr<QLibrary> library;
+  ZarnXEngine* instance = nullptr;
+  ZarnXEngineGetVersionProc getVersion = nullptr;
+  ZarnXEngineReleaseProc release = nullptr;
+};
+
+EngineComponent::EngineComponent() : state_(std::make_unique<State>()) {}
+
 EngineComponent::~EngineComponent() {
-  if (instance_ && release_) release_(instance_);
+  if (state_->instance && state_->release) state_->release(state_->instance);
   // The library stays loaded until the process ends; unloading a component that may have
   // started threads of its own is not worth the risk.
 }
+
+bool EngineComponent::IsCreated() const { return state_->instance != nullptr; }
 
 bool EngineComponent::Create(const std::filesystem::path& path) {
   if (path.empty()) return false;
@@ -21,17 +36,17 @@ bool EngineComponent::Create(const std::filesystem::path& path) {
   if (!create || !getVersion) return false;
   ZarnXEngine* instance = nullptr;
   if (!ZARNX_SUCCEEDED(create(&instance)) || !instance) return false;
-  library_ = std::move(library);
-  instance_ = instance;
-  getVersion_ = getVersion;
-  release_ = release;
+  state_->library = std::move(library);
+  state_->instance = instance;
+  state_->getVersion = getVersion;
+  state_->release = release;
   return true;
 }
 
 std::optional<float> EngineComponent::Version() const {
-  if (!instance_) return std::nullopt;
+  if (!state_->instance) return std::nullopt;
   float version = 0.0f;
-  if (!ZARNX_SUCCEEDED(getVersion_(instance_, &version))) return std::nullopt;
+  if (!ZARNX_SUCCEEDED(state_->getVersion(state_->instance, &version))) return std::nullopt;
   return version;
 }
 
