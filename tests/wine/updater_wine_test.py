@@ -25,8 +25,8 @@ PORT = 18080
 TLS_PORT = 18443             # a certificate for localhost from the test CA
 TLS_WRONG_NAME_PORT = 18444  # a certificate from the test CA for another name
 if not os.access(args.sign, os.X_OK):
-    print("SKIP: the Linux signing tool %s is not built (build the release preset first)" % args.sign)
-    sys.exit(77)
+    # ./run test builds the release preset first; run alone, this test says what it needs.
+    sys.exit("the Linux signing tool %s is not built: build the release preset first" % args.sign)
 
 shutil.rmtree(args.work, ignore_errors=True)
 KEYS_DIR = os.path.join(args.work, "keys")
