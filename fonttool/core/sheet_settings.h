@@ -1,14 +1,13 @@
 #pragma once
 // Everything a redraw of the glyph sheet reads: the values of the main window's controls, or of
 // the command line. Colours are 32-bit RGB values with red in the low byte.
+#include "sheet_layout.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
 
 namespace runefold {
-
-enum class CharSetMode : int { TwoFont = 0, Full = 1 };
-enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
 
 struct FontSetSettings {
   QString face;
@@ -32,8 +31,5 @@ struct SheetSettings {
   std::uint32_t gridColor = 0x00FFFF;
   bool drawGrid = false;
 };
-
-// The texture sizes of the size list, index 0..5.
-inline constexpr std::array<int, 6> kTextureSizes = {64, 128, 256, 512, 1024, 2048};
 
 }  // namespace runefold
