@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Runs Runefold.exe's batch mode under Wine through the project's runner and the Win32 driver
-(zarn_wine_runefold), then reads back every file it wrote with readers written here from the
+(zarn_wine_runefold) on a private X display, then reads back every file it wrote with readers written here from the
 formats' documentation: TGA, BMP and RAW images, the width files and the settings file.
 
   check_runefold_files.py RUNNER DRIVER RUNEFOLD_EXE OUTPUT_FOLDER
@@ -10,6 +10,7 @@ import os
 import struct
 import subprocess
 import sys
+import zlib
 
 failures = []
 
@@ -22,7 +23,7 @@ def expect(condition, what):
 
 def run_driver(runner, driver, runefold, out_dir):
     folder = os.path.dirname(os.path.abspath(runefold))
-    proc = subprocess.run([runner, "--timeout", "900", os.path.abspath(driver), os.path.basename(runefold)],
+    proc = subprocess.run([runner, "--timeout", "900", "--display", os.path.abspath(driver), os.path.basename(runefold)],
                           cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=1400)
     text = proc.stdout.decode("latin-1")
     with open(os.path.join(out_dir, "driver.log"), "w", encoding="latin-1") as f:
@@ -136,6 +137,38 @@ def check_layout(rows, records, cell, align_of, name):
         expect(stray <= cell * 2, f"{name}: band {band} has {stray} ink pixels outside every black box")
 
 
+def write_png(path, rows):
+    """An 8-bit RGB PNG of rows of (b, g, r) pixels."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(c for p in row for c in (p[2], p[1], p[0])) for row in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def check_window(files, exits, out_dir):
+    """The window's picture: the form's size from its twips (8490 x 6300 at 15 twips a pixel) and
+    the 256 x 256 sheet with its yellow grid drawn in the view; closing wrote the settings."""
+    if not expect("window.bmp" in files, "a picture of the window was taken"):
+        return
+    w, h, rows = bmp(files["window.bmp"], "window.bmp")
+    write_png(os.path.join(out_dir, "runefold_window.png"), rows)
+    expect(abs(w - 566) <= 20 and abs(h - 420) <= 40, f"the window is about 566 x 420 pixels, got {w} x {h}")
+    yellow = sum(p == (0, 255, 255) for row in rows for p in row)
+    black = sum(p == (0, 0, 0) for row in rows for p in row)
+    expect(yellow > 2 * 15 * 240, f"the sheet's grid shows in the window ({yellow} yellow pixels)")
+    expect(black > 256 * 256 // 2, f"the sheet's black background shows ({black} black pixels)")
+    expect(exits.get("window") == 0, f"the window closed with exit code 0, got {exits.get('window')}")
+    settings = ini_values(files.get("window.ini", b""), "window.ini")
+    for key, value in [("TextureListIdx", "2"), ("DrawGrid", "1"), ("Align0", "0"), ("Align1", "2"),
+                       ("AutoFontSize0", "1"), ("CharacterSetMode", "0"), ("FontSmoothing", "0")]:
+        expect(settings.get(("Settings", key)) == value, f"window.ini: {key}={settings.get(('Settings', key))}, want {value}")
+    expect(settings.get(("Settings", "Font1"), "").startswith("Liberation Serif"), "window.ini: Font1 kept")
+    size0 = settings.get(("Settings", "Size0"), "")
+    expect(size0.replace(".", "", 1).isdigit() and float(size0) > 1, f"window.ini: the fitted size was shown ({size0!r})")
+
+
 def main():
     runner, driver, runefold, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
@@ -217,6 +250,8 @@ def main():
     settings = ini_values(files.get("appdata.ini", b""), "appdata.ini")
     for key, value in [("TextureListIdx", "0"), ("Size0", "12"), ("Bold0", "1"), ("AutoFontSize0", "0")]:
         expect(settings.get(("Settings", key)) == value, f"appdata.ini: {key}={settings.get(('Settings', key))}, want {value}")
+
+    check_window(files, exits, out_dir)
 
     for f in failures:
         print("FAIL:", f)

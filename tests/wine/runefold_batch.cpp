@@ -5,6 +5,9 @@
 // through standard output, and one VM boot serves every run.
 //
 //   zarn_wine_runefold RUNEFOLD.exe
+//
+// With an X display (the runner's --display) it also opens the program's window, takes its
+// picture and closes it.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -100,6 +103,100 @@ void Run(const std::string& name, const std::wstring& program, const std::wstrin
   Dump(name + ".stderr", errPath);
 }
 
+// A 24-bit bottom-up BMP of the screen rectangle `r`.
+std::string GrabScreen(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return {};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+  const std::size_t imageBytes = stride * static_cast<std::size_t>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + imageBytes);
+  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
+  out.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
+  out.append(static_cast<const char*>(bits), imageBytes);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+// Opens the window of a program copy whose settings file asks for a 256 x 256 sheet with a grid,
+// takes a picture of it once it has drawn, and closes it, which writes the settings.
+void RunWindow(const std::wstring& work, const std::wstring& program) {
+  const std::wstring folder = work + L"\\prog3";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring exe = folder + L"\\Runefold.exe";
+  CopyFileW(program.c_str(), exe.c_str(), FALSE);
+  const char settings[] = "[Settings]\r\nTextureListIdx=2\r\nDrawGrid=1\r\nFont1=Liberation Serif\r\nAlign0=0\r\n";
+  HANDLE f = CreateFileW((folder + L"\\Runefold.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, settings, sizeof settings - 1, &written, nullptr);
+  CloseHandle(f);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+    std::printf("@@note window: CreateProcess failed with %lu\n", static_cast<unsigned long>(GetLastError()));
+    return;
+  }
+  HWND window = nullptr;
+  for (int k = 0; k < 600 && !window; ++k) {
+    window = FindWindowW(L"RunefoldMain", nullptr);
+    if (!window) Sleep(200);
+  }
+  if (window) {
+    WaitForInputIdle(pi.hProcess, 60000);
+    SetForegroundWindow(window);
+    // The first redraw runs at the first activation; the picture is taken once two pictures two
+    // seconds apart agree and show more than one colour (the VM may be slow).
+    RECT r{};
+    std::string picture;
+    for (int k = 0; k < 45; ++k) {
+      Sleep(2000);
+      GetWindowRect(window, &r);
+      const std::string next = GrabScreen(r);
+      const bool settled = next == picture && next.size() > 60 &&
+                           next.find_first_not_of(next[60], 54) != std::string::npos;
+      picture = next;
+      if (settled) break;
+    }
+    std::printf("@@window %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    const std::wstring path = work + L"\\window.bmp";
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WriteFile(out, picture.data(), static_cast<DWORD>(picture.size()), &written, nullptr);
+    CloseHandle(out);
+    Dump("window.bmp", path);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else {
+    std::printf("@@note window: no window appeared\n");
+  }
+  DWORD code = 9999;
+  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  GetExitCodeProcess(pi.hProcess, &code);
+  std::printf("@@exit window %lu\n", static_cast<unsigned long>(code));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  Dump("window.ini", folder + L"\\Runefold.INI");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +240,7 @@ int main(int argc, char** argv) {
   const char* const files[] = {"grid.tga", "grid.dat", "tga8.tga", "tga8.dat", "raw.raw", "raw.ini",
                                "tga32.tga", "bmp.bmp", "bmp.dat", "appdata.raw", "refused.tga"};
   for (const char* f : files) Dump(f, work + L"\\" + std::wstring(f, f + std::char_traits<char>::length(f)));
+  if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0) RunWindow(work, full);
   Dump("prog1.ini", prog1 + L"\\Runefold.INI");
   Dump("appdata.ini", std::wstring(appData) + L"\\Runefold\\Runefold.INI");
   std::printf("@@done\n");

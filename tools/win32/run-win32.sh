@@ -2,8 +2,9 @@
 # Runs a 32-bit Windows console program under Wine, for the tests of the Windows DLL.
 #
 #   run-win32.sh --prepare                  make the cached VM files and Wine prefix (once)
-#   run-win32.sh [--timeout S] [--probe PROBE.exe] PROGRAM.exe [ARGS...]
+#   run-win32.sh [--timeout S] [--probe PROBE.exe] [--display] PROGRAM.exe [ARGS...]
 #
+# --display gives the program an X display (a private Xvfb), for programs that open windows.
 # --probe checks the runner itself in the same run (one VM boot instead of two): PROBE.exe is run
 # first with the arguments "two words" 3 and must print "probe: 2 arguments, first [two words]"
 # and exit with 3; otherwise the run fails with exit code 121 after the program's own output.
@@ -197,7 +198,9 @@ run_program() {
       check_probe "$probe_rc" "$probe_out" || probe_ok=no
       rm -f "$probe_out"
     fi
-    env "${WINE_ENV[@]}" WINEPREFIX="$prefix" timeout -k 10 "$limit" wine "$prog" "$@" || rc=$?
+    local xvfb=()
+    [ "$display" = yes ] && xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp")
+    env "${WINE_ENV[@]}" WINEPREFIX="$prefix" "${xvfb[@]}" timeout -k 10 "$limit" wine "$prog" "$@" || rc=$?
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     [ "$probe_ok" = yes ] || exit "$RUNNER_FAILURE"
     exit "$rc"
@@ -215,6 +218,11 @@ run_program() {
       echo "export $v=$(shq "${!v}")"
     done < <(compgen -e | grep '^ZARN_' || true)
     echo "cd $(shq "$(pwd)") || exit 1"
+    if [ "$display" = yes ]; then
+      echo "Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &"
+      echo "for i in \$(seq 150); do [ -e /tmp/.X11-unix/X7 ] && break; sleep 0.2; done"
+      echo "export DISPLAY=:7"
+    fi
     local a
     if [ -n "$probe" ]; then
       printf 'timeout -k 10 %s wine' "$limit"
@@ -245,11 +253,13 @@ run_program() {
 
 limit=900
 probe=""
+display=no
 while :; do
   case "${1:-}" in
     --prepare) prepare; exit 0 ;;
     --timeout) limit=$2; shift 2 ;;
     --probe) probe=$2; shift 2 ;;
+    --display) display=yes; shift ;;
     "") sed -n '2,25p' "$0"; exit 2 ;;
     *) break ;;
   esac
