@@ -1,6 +1,7 @@
 #include "batch_mode.h"
 
 #include "font_list.h"
+#include "gdi_atlas.h"
 #include "gdi_sheet.h"
 #include "image_encoding.h"
 #include "metrics_encoding.h"
@@ -149,6 +150,7 @@ std::string VersionLabel() {
 }  // namespace
 
 int RunBatchMode(const std::vector<std::string>& arguments, std::string& out, std::string& err) {
+  if (arguments.size() > 1 && arguments[1] == "atlas") return RunAtlasMode(arguments, out, err);
   Options options;
   if (const std::string problem = ParseOptions(arguments, options); !problem.empty()) {
     err += problem;

@@ -5,6 +5,7 @@
 #include "image_encoding.h"
 #include "metrics_encoding.h"
 #include "number_format.h"
+#include "origin_dialog.h"
 #include "sheet_viewport.h"
 #include "tool_bitmaps.h"
 #include "win_files.h"
@@ -280,7 +281,8 @@ bool AskOverwrite(const std::wstring& path) {
   return true;
 }
 
-std::wstring AskSavePath(const wchar_t* filter, const wchar_t* extension, const wchar_t* title, const wchar_t* name) {
+std::wstring AskSavePath(const wchar_t* filter, const wchar_t* extension, const wchar_t* title, const wchar_t* name,
+                         const std::wstring& folder = {}) {
   std::wstring buffer(1024, L'\0');
   buffer.replace(0, wcslen(name), name);
   OPENFILENAMEW ofn{};
@@ -292,6 +294,8 @@ std::wstring AskSavePath(const wchar_t* filter, const wchar_t* extension, const 
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.lpstrDefExt = extension;
   ofn.lpstrTitle = title;
+  const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ofn.lpstrInitialDir = folder.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_NODEREFERENCELINKS | OFN_LONGNAMES | OFN_PATHMUSTEXIST;
   if (!GetSaveFileNameW(&ofn)) return {};
   return buffer.c_str();
@@ -306,11 +310,15 @@ void SaveImage(int index) {
                                             L"Raw File         (*.RAW)\0*.raw\0"};
   const int which = index == 0 ? 0 : index == 4 ? 2 : 1;
   const wchar_t* extension = which == 0 ? L"bmp" : which == 1 ? L"tga" : L"raw";
-  const std::wstring path = AskSavePath(kFilters[which], extension, L"Save Texture As...", L"Untitled");
+  // The folder of the last image save; at first the Windows folder's "Desktop".
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  IniText ini = LoadSettingsFile(g.settingsPath);
+  const std::wstring start =
+      Wide(ini.Value(kSettingsSection, "LastSavePath").value_or(Utf8(windows) + "\\Desktop"));
+  const std::wstring path = AskSavePath(kFilters[which], extension, L"Save Texture As...", L"Untitled", start);
   if (path.empty() || !AskOverwrite(path)) return;
-  // The texture origin chosen last (top left when none was chosen yet).
-  const IniText ini = LoadSettingsFile(g.settingsPath);
-  const int origin = LeadingNumber(ini.Value(kSettingsSection, "Origin").value_or("0")) == 0 ? kOriginTopLeft : kOriginBottomRight;
+  const int origin = index == 0 ? kOriginTopLeft : AskTextureOrigin(g.main, g.settingsPath);
   std::string bytes;
   const auto format = static_cast<ImageFormat>(index);
   EncodeSheetImage(format, g.sheet.Pixels(), origin, [&](const unsigned char* data, std::size_t size) {
@@ -318,6 +326,9 @@ void SaveImage(int index) {
     return true;
   });
   if (const auto error = WriteWholeFile(path, bytes)) ReportError("Error #75" + std::string(ImageWriterRoutine(format)) + "\n\n" + *error);
+  ini = LoadSettingsFile(g.settingsPath);
+  ini.SetValue(kSettingsSection, "LastSavePath", Utf8(path.substr(0, path.find_last_of(L":\\") + 1)));
+  SaveSettingsFile(g.settingsPath, ini);
 }
 
 void SaveMetrics(int index) {

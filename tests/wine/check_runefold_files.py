@@ -12,6 +12,8 @@ import subprocess
 import sys
 import zlib
 
+import check_runefold_atlas
+
 failures = []
 
 
@@ -187,6 +189,9 @@ def main():
     expect("Liberation Sans" in fonts, "--list-fonts lists Liberation Sans")
     expect(fonts == sorted(fonts, key=str.lower), "--list-fonts is sorted without regard to case")
     expect(b"(automatic)" in files.get("grid.stdout", b""), "the automatic size is reported")
+    for run in ("grid", "tga8"):
+        expect(b"using Liberation Sans" in files.get(run + ".stderr", b""),
+               f"run {run}: the stand-in for Arial is named on standard error")
 
     # The grid sheet: 24-bit TGA, yellow grid lines on the cell edges, centred characters.
     w, h, grid = tga(files["grid.tga"], "grid.tga", 24, 2)
@@ -252,6 +257,10 @@ def main():
         expect(settings.get(("Settings", key)) == value, f"appdata.ini: {key}={settings.get(('Settings', key))}, want {value}")
 
     check_window(files, exits, out_dir)
+    for run in ("atlas", "sdf"):
+        expect(exits.get(run) == 0, f"run {run}: exit code {exits.get(run)}; stderr: {files.get(run + '.stderr', b'')!r}")
+    check_runefold_atlas.check_atlas(files, "atlas", 32, False, expect)
+    check_runefold_atlas.check_atlas(files, "sdf", 24, True, expect)
 
     for f in failures:
         print("FAIL:", f)

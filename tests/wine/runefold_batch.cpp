@@ -47,7 +47,10 @@ std::string Base64(const std::string& bytes) {
 }
 
 bool ReadFileBytes(const std::wstring& path, std::string& out) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Shared for writing too: a process the program started (Wine's desktop) may still hold its
+  // output files.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   out.clear();
   char buffer[65536];
@@ -236,9 +239,12 @@ int main(int argc, char** argv) {
   Run("appdata", exe2, work, L"--texture 64 --size1 12 --style1 b --save-settings --image appdata.raw");
   Run("refused", exe1, work, L"--texture 300 --image refused.tga");
   Run("fonts", exe1, work, L"--list-fonts");
+  Run("atlas", exe1, work, L"atlas --font \"Liberation Sans\" --size 32 --chars ascii --output atlas.fnt");
+  Run("sdf", exe1, work, L"atlas --font \"Liberation Sans\" --size 24 --chars ascii --sdf 8 --padding 1 --output sdf.fnt");
 
   const char* const files[] = {"grid.tga", "grid.dat", "tga8.tga", "tga8.dat", "raw.raw", "raw.ini",
-                               "tga32.tga", "bmp.bmp", "bmp.dat", "appdata.raw", "refused.tga"};
+                               "tga32.tga", "bmp.bmp", "bmp.dat", "appdata.raw", "refused.tga",
+                               "atlas.fnt", "atlas_0.png", "sdf.fnt", "sdf_0.png"};
   for (const char* f : files) Dump(f, work + L"\\" + std::wstring(f, f + std::char_traits<char>::length(f)));
   if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0) RunWindow(work, full);
   Dump("prog1.ini", prog1 + L"\\Runefold.INI");
