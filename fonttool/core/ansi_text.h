@@ -1,8 +1,7 @@
 #pragma once
-// Text in the single-byte code page the tool's files and character codes use (Windows-1252):
-// 0x80..0x9F carry their own characters, everything else is Latin-1. The five codes that
-// Windows-1252 leaves undefined map to the control characters of the same value, so every byte
-// survives a round trip.
+// The code page of ansi_codepage.h for Qt text.
+#include "ansi_codepage.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>

@@ -13,7 +13,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <map>
@@ -47,15 +46,10 @@ bool Lookup(const std::map<QString, T>& names, const QString& text, T& out) {
   return true;
 }
 
-// A size is "auto" or a plain decimal number of points ("12", "12.5"); 0 means automatic, as a
-// size box holding 0 does in the window. Anything else ("1e9", "12abc", "-3") is refused.
 bool ParseSize(const QString& text, FontSetSettings& set) {
-  set.autoSize = text.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0;
-  if (set.autoSize) return true;
-  static const QRegularExpression kDecimal(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-  if (!kDecimal.match(text).hasMatch()) return false;
-  set.autoSize = LeadingNumber(text) == 0.0;
-  if (!set.autoSize) set.sizeText = text;
+  std::string sizeText;
+  if (!ParseSizeText(text.toStdString(), set.autoSize, sizeText)) return false;
+  if (!set.autoSize) set.sizeText = QString::fromStdString(sizeText);
   return true;
 }
 
@@ -83,18 +77,7 @@ QString PickFormat(const QCommandLineParser& parser, const QCommandLineOption& o
          QStringLiteral("\"") + give;
 }
 
-bool ParseColor(const QString& text, std::uint32_t& out) {
-  bool ok = false;
-  if (text.startsWith(u'#') && text.size() == 7) {
-    const std::uint32_t rgb = text.mid(1).toUInt(&ok, 16);
-    if (ok) out = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    return ok;
-  }
-  const qulonglong v = text.toULongLong(&ok, 10);
-  if (!ok || v > 0xFFFFFF) return false;
-  out = static_cast<std::uint32_t>(v);
-  return true;
-}
+bool ParseColor(const QString& text, std::uint32_t& out) { return ParseColorText(text.toStdString(), out); }
 
 }  // namespace
 

@@ -17,20 +17,6 @@ namespace {
 
 constexpr int kDotsPerMeter96 = 3780;  // 96 dots per inch
 
-struct Clamp {
-  int count = 0;
-  template <typename T>
-  T To(long long value) {
-    const long long lo = std::numeric_limits<T>::min();
-    const long long hi = std::numeric_limits<T>::max();
-    if (value < lo || value > hi) {
-      ++count;
-      return static_cast<T>(std::clamp(value, lo, hi));
-    }
-    return static_cast<T>(value);
-  }
-};
-
 long long RoundedLL(double value) { return static_cast<long long>(RoundHalfEven(value)); }
 
 QString CodeText(int code) { return QString(AnsiToUnicode(static_cast<unsigned char>(code))); }
@@ -77,12 +63,6 @@ std::uint32_t RgbFromColor(const QColor& color) {
          (static_cast<std::uint32_t>(color.blue()) << 16);
 }
 
-int CellSize(int textureSize) { return static_cast<int>(RoundHalfEven(textureSize / 16.0)); }
-
-int CellFontSet(CharSetMode mode, int cell) { return mode == CharSetMode::Full ? 0 : cell / 128; }
-
-int CellCode(CharSetMode mode, int cell) { return mode == CharSetMode::Full ? cell : cell % 128 + 32; }
-
 QImage NewSheetImage(int textureSize, std::uint32_t background) {
   QImage image(textureSize, textureSize, QImage::Format_RGB32);
   image.setDotsPerMeterX(kDotsPerMeter96);
@@ -110,47 +90,16 @@ double FitFontToCell(QFont& font, const QPaintDevice* device, int firstCode, int
   int widest = firstCode;
   {
     const QFontMetricsF metrics(font, device);
-    long long best = 0;
-    for (int code = firstCode; code <= lastCode; ++code) {
-      if (code == 9 || code == 10 || code == 13) continue;
-      const long long w = RoundedLL(metrics.horizontalAdvance(CodeText(code)));
-      if (w > best) {
-        best = w;
-        widest = code;
-      }
-    }
+    widest = WidestCode([&](int code) { return metrics.horizontalAdvance(CodeText(code)); }, firstCode, lastCode);
   }
   const QString widestText = CodeText(widest);
-  auto fits = [&](double points) {
-    font.setPointSizeF(points);
-    const QFontMetricsF metrics(font, device);
-    return cell >= metrics.horizontalAdvance(widestText) && cell >= metrics.height();
-  };
-
-  // Sizes are tried in half points from 100 down. Widths and heights grow with the size, so the
-  // search starts at the size the 100-point measurement predicts and steps from there; it ends
-  // on the same size a scan from 100 would.
-  double width100 = 0.0;
-  double height100 = 0.0;
-  {
-    font.setPointSizeF(100.0);
-    const QFontMetricsF metrics(font, device);
-    width100 = metrics.horizontalAdvance(widestText);
-    height100 = metrics.height();
-  }
-  const double largest = std::max(width100, height100);
-  int step = 198;  // step k is the size 1 + k / 2
-  if (largest > 0.0) {
-    const double predicted = 100.0 * cell / largest;
-    step = std::clamp(static_cast<int>(std::floor((predicted - 1.0) * 2.0)), 0, 198);
-  }
-  if (fits(1.0 + step * 0.5)) {
-    while (step < 198 && fits(1.0 + (step + 1) * 0.5)) ++step;
-  } else {
-    while (step > 0 && !fits(1.0 + (step - 1) * 0.5)) --step;
-    step = std::max(step - 1, 0);
-  }
-  const double size = 1.0 + step * 0.5;
+  const double size = FitSizeToCell(
+      [&](double points) {
+        font.setPointSizeF(points);
+        const QFontMetricsF metrics(font, device);
+        return TextExtent{metrics.horizontalAdvance(widestText), metrics.height()};
+      },
+      cell);
   font.setPointSizeF(size);
   return size;
 }
@@ -196,7 +145,7 @@ RenderReport RenderFontSheet(const SheetSettings& settings, QImage& sheet, Sheet
       // A size of 0 or below means automatic size, as an empty box does.
       if (set.autoSize || size <= 0.0 || std::isnan(size)) {
         report.fittedSize[static_cast<std::size_t>(s)] =
-            FitFontToCell(font, &sheet, full ? 0 : 32, full ? 255 : 159, cell);
+            FitFontToCell(font, &sheet, FirstCode(settings.mode), LastCode(settings.mode), cell);
       } else {
         if (size > kMaxManualPoints) report.clampedSize = true;
         font.setPointSizeF(std::min(size, kMaxManualPoints));
@@ -217,27 +166,11 @@ RenderReport RenderFontSheet(const SheetSettings& settings, QImage& sheet, Sheet
     const QFontMetricsF metrics(painter.font(), &sheet);
     const long long w = RoundedLL(metrics.horizontalAdvance(text));
     const long long h = RoundedLL(lineHeight);
-    tables.charWidths[static_cast<std::size_t>(i)] = clamp.To<std::uint8_t>(w);
 
-    const long long left = static_cast<long long>(cell) * (i % 16);
-    long long x = left;
-    if (set.align == kAlignLeft) {
-      x = left;
-    } else if (set.align == kAlignRight) {
-      x = left + cell - w;
-    } else {
-      x = left + RoundedLL((cell - w) / 2.0);
-    }
-    const ABC& abc = tables.abcWidths[static_cast<std::size_t>(i)];
-    CharMetric& m = tables.charMetrics[static_cast<std::size_t>(i)];
-    m.x = clamp.To<std::int16_t>(x);
-    m.abcA = clamp.To<std::int16_t>(abc.abcA);
-    m.abcB = clamp.To<std::int16_t>(abc.abcB);
-    m.abcC = clamp.To<std::int16_t>(abc.abcC);
-
-    // The text box is centred vertically; a half-pixel position is rounded (halves to even) in
-    // both drawing modes so that smooth and hard sheets place glyphs alike.
-    const long long y = RoundedLL(static_cast<double>(cell) * (i / 16) + (cell - h) / 2.0);
+    const CellPlace place = PlaceCell(i, w, h, set.align, cell);
+    RecordCell(tables, i, w, place.x, clamp);
+    const long long x = place.x;
+    const long long y = place.y;
     if (settings.fontSmoothing) {
       painter.drawText(QPointF(static_cast<double>(x), static_cast<double>(y) + RoundHalfEven(ascent)), text);
     } else {

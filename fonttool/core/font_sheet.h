@@ -43,10 +43,6 @@ struct RenderReport {
 QColor ColorFromRgb(std::uint32_t rgb);  // red in the low byte
 std::uint32_t RgbFromColor(const QColor& color);
 
-int CellSize(int textureSize);
-int CellFontSet(CharSetMode mode, int cell);
-int CellCode(CharSetMode mode, int cell);
-
 // A blank sheet image of the given size at 96 dots per inch.
 QImage NewSheetImage(int textureSize, std::uint32_t background);
 

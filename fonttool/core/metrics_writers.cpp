@@ -3,39 +3,10 @@
 #include "output_file.h"
 
 namespace runefold {
-namespace {
-
-void AppendI16(QByteArray& out, std::int16_t value) {
-  const auto v = static_cast<std::uint16_t>(value);
-  out.append(static_cast<char>(v & 0xFF));
-  out.append(static_cast<char>(v >> 8));
-}
-
-}  // namespace
 
 QByteArray MetricsFileContent(MetricsFormat format, const SheetTables& tables) {
-  QByteArray out;
-  switch (format) {
-    case MetricsFormat::Ini:
-      out = "[Char Widths]\r\n";
-      for (int i = 0; i < 256; ++i)
-        out += QByteArray::number(i) + '=' + QByteArray::number(tables.charWidths[static_cast<std::size_t>(i)]) + "\r\n";
-      break;
-    case MetricsFormat::Bytes:
-      out.reserve(256);
-      for (std::uint8_t w : tables.charWidths) out.append(static_cast<char>(w));
-      break;
-    case MetricsFormat::PlacementAbc:
-      out.reserve(2048);
-      for (const CharMetric& m : tables.charMetrics) {
-        AppendI16(out, m.x);
-        AppendI16(out, m.abcA);
-        AppendI16(out, m.abcB);
-        AppendI16(out, m.abcC);
-      }
-      break;
-  }
-  return out;
+  const std::string bytes = MetricsFileBytes(format, tables);
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 std::optional<WriteError> SaveFontMetrics(MetricsFormat format, const SheetTables& tables,

@@ -1,39 +1,12 @@
 #pragma once
-// Everything a redraw of the glyph sheet reads: the values of the main window's controls, or of
-// the command line. Colours are 32-bit RGB values with red in the low byte.
+// The sheet settings (sheet_options.h) with Qt text.
+#include "sheet_options.h"
+
 #include <QString>
-#include <array>
-#include <cstdint>
 
 namespace runefold {
 
-enum class CharSetMode : int { TwoFont = 0, Full = 1 };
-enum Alignment : int { kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2 };
-
-struct FontSetSettings {
-  QString face;
-  QString sizeText;  // the size box's text; its leading number is the size in points
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool autoSize = true;
-  // 0 left, 1 right, 2 centre. Any other value (only a hand-edited settings file holds one)
-  // places the characters as centred.
-  int align = kAlignCenter;
-};
-
-struct SheetSettings {
-  CharSetMode mode = CharSetMode::TwoFont;
-  bool fontSmoothing = false;
-  std::array<FontSetSettings, 2> sets;
-  int textureSize = 512;  // 64 .. 2048
-  std::uint32_t background = 0x000000;
-  std::uint32_t foreground = 0xFFFFFF;
-  std::uint32_t gridColor = 0x00FFFF;
-  bool drawGrid = false;
-};
-
-// The texture sizes of the size list, index 0..5.
-inline constexpr std::array<int, 6> kTextureSizes = {64, 128, 256, 512, 1024, 2048};
+using FontSetSettings = BasicFontSetSettings<QString>;
+using SheetSettings = BasicSheetSettings<QString>;
 
 }  // namespace runefold

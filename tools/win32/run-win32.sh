@@ -2,8 +2,9 @@
 # Runs a 32-bit Windows console program under Wine, for the tests of the Windows DLL.
 #
 #   run-win32.sh --prepare                  make the cached VM files and Wine prefix (once)
-#   run-win32.sh [--timeout S] [--probe PROBE.exe] PROGRAM.exe [ARGS...]
+#   run-win32.sh [--timeout S] [--probe PROBE.exe] [--display] PROGRAM.exe [ARGS...]
 #
+# --display is ZARN_WIN32_DISPLAY=1 (below): a screen for programs that open windows.
 # --probe checks the runner itself in the same run (one VM boot instead of two): PROBE.exe is run
 # first with the arguments "two words" 3 and must print "probe: 2 arguments, first [two words]"
 # and exit with 3; otherwise the run fails with exit code 121 after the program's own output.
@@ -288,7 +289,8 @@ while :; do
     --prepare) prepare; exit 0 ;;
     --timeout) limit=$2; shift 2 ;;
     --probe) probe=$2; shift 2 ;;
-    "") sed -n '2,23p' "$0"; exit 2 ;;
+    --display) export ZARN_WIN32_DISPLAY=1; shift ;;
+    "") sed -n '2,24p' "$0"; exit 2 ;;
     *) break ;;
   esac
 done
