@@ -17,10 +17,10 @@
 // Errors name the path and the system's reason (write_error.h). A reader that goes away in the
 // middle is a write error, never a signal that ends the program.
 //
-// This is the one place that knows the system's file calls (POSIX). A Windows port supplies
-// output_file_win.cpp with the same behaviour: CreateFileW with FILE_SHARE_READ, ReplaceFileW
-// for the safe replacement, GetFileType for pipes and devices, GetFileInformationByHandle's link
-// count, and "-" as GetStdHandle(STD_OUTPUT_HANDLE).
+// This is the one place of the Qt program that knows the system's file calls (POSIX). The Windows
+// program has its own, smaller layer (fonttool/win32/win_files.h): the safe replacement through a
+// temporary file and "-" as standard output; pipes, devices and linked files are not special
+// there.
 #include "write_error.h"
 
 #include <QByteArray>

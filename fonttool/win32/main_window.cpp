@@ -10,6 +10,7 @@
 #include "tool_bitmaps.h"
 #include "win_files.h"
 #include "win_settings.h"
+#include "whats_new.h"
 #include "win_text.h"
 
 #include <commctrl.h>
@@ -31,6 +32,7 @@ enum : int {
   kIdAlign = 112, kIdBackground = 120, kIdForeground = 121, kIdTexture = 122, kIdGrid = 123, kIdGridColor = 124,
   kMenuSave = 1000, kMenuMetrics = 1010, kMenuExit = 1020, kMenuCopy = 1030, kMenuCharSet = 1040,
   kMenuSmoothing = 1050, kMenuWhatsNew = 1060, kMenuAbout = 1061, kMenuJustify = 1070,
+  kWelcomeUser = WM_APP + 1,
 };
 
 struct Window {
@@ -444,9 +446,19 @@ void OnCommand(int id, int code) {
                               std::to_wstring(RUNEFOLD_VERSION_MINOR) + L"." + std::to_wstring(RUNEFOLD_VERSION_PATCH);
     MessageBoxW(g.main, text.c_str(), L"About Runefold", MB_OK);
   }
-  if (id == kMenuWhatsNew)
-    MessageBoxW(g.main, L"Runefold for Windows: the font sheet tool with GDI fonts, every image and width format, and the batch mode (Runefold --help).",
-                L"Runefold", MB_OK);
+  if (id == kMenuWhatsNew) ShowWhatsNew(g.main);
+}
+
+// At the first start of a newer version (major.minor above the stored "Version") the release
+// notes are shown; then the version is stored.
+void WelcomeUser() {
+  const float current = static_cast<float>(RUNEFOLD_VERSION_MAJOR) + static_cast<float>(LeadingNumber("0." + std::to_string(RUNEFOLD_VERSION_MINOR)));
+  IniText ini = LoadSettingsFile(g.settingsPath);
+  const double stored = LeadingNumber(ini.Value(kSettingsSection, "Version").value_or("0"));
+  if (stored < current) ShowWhatsNew(g.main);
+  ini = LoadSettingsFile(g.settingsPath);
+  ini.SetValue(kSettingsSection, "Version", NumberString(current));
+  SaveSettingsFile(g.settingsPath, ini);
 }
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -461,8 +473,12 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) != WA_INACTIVE && g.loading) {
         g.loading = false;
         Redraw();
+        PostMessageW(hwnd, kWelcomeUser, 0, 0);  // after the activation, not inside it
       }
       break;
+    case kWelcomeUser:
+      WelcomeUser();
+      return 0;
     case WM_SIZE: {
       const int w = LOWORD(lp), h = HIWORD(lp);
       if (g.viewport) MoveWindow(g.viewport, 0, Px(1800), w, std::max(0, h - Px(1800) - Px(30)), TRUE);

@@ -149,7 +149,7 @@ def write_png(path, rows):
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def check_window(files, exits, out_dir):
+def check_window(files, exits, out_dir, log):
     """The window's picture: the form's size from its twips (8490 x 6300 at 15 twips a pixel) and
     the 256 x 256 sheet with its yellow grid drawn in the view; closing wrote the settings."""
     if not expect("window.bmp" in files, "a picture of the window was taken"):
@@ -167,6 +167,8 @@ def check_window(files, exits, out_dir):
                        ("AutoFontSize0", "1"), ("CharacterSetMode", "0"), ("FontSmoothing", "0")]:
         expect(settings.get(("Settings", key)) == value, f"window.ini: {key}={settings.get(('Settings', key))}, want {value}")
     expect(settings.get(("Settings", "Font1"), "").startswith("Liberation Serif"), "window.ini: Font1 kept")
+    expect("@@whatsnew shown" in log, "the first start showed the release notes")
+    expect(settings.get(("Settings", "Version")) == "1", f"window.ini: Version={settings.get(('Settings', 'Version'))}, want 1")
     size0 = settings.get(("Settings", "Size0"), "")
     expect(size0.replace(".", "", 1).isdigit() and float(size0) > 1, f"window.ini: the fitted size was shown ({size0!r})")
 
@@ -174,7 +176,8 @@ def check_window(files, exits, out_dir):
 def main():
     runner, driver, runefold, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
-    files, exits, missing = parse(run_driver(runner, driver, runefold, out_dir))
+    log = run_driver(runner, driver, runefold, out_dir)
+    files, exits, missing = parse(log)
     for name, data in files.items():
         with open(os.path.join(out_dir, name), "wb") as f:
             f.write(data)
@@ -256,7 +259,7 @@ def main():
     for key, value in [("TextureListIdx", "0"), ("Size0", "12"), ("Bold0", "1"), ("AutoFontSize0", "0")]:
         expect(settings.get(("Settings", key)) == value, f"appdata.ini: {key}={settings.get(('Settings', key))}, want {value}")
 
-    check_window(files, exits, out_dir)
+    check_window(files, exits, out_dir, log)
     for run in ("atlas", "sdf"):
         expect(exits.get(run) == 0, f"run {run}: exit code {exits.get(run)}; stderr: {files.get(run + '.stderr', b'')!r}")
     check_runefold_atlas.check_atlas(files, "atlas", 32, False, expect)

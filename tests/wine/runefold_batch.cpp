@@ -141,7 +141,8 @@ std::string GrabScreen(const RECT& r) {
 }
 
 // Opens the window of a program copy whose settings file asks for a 256 x 256 sheet with a grid,
-// takes a picture of it once it has drawn, and closes it, which writes the settings.
+// closes the release notes of the first start, takes a picture of the window once it has drawn,
+// and closes it, which writes the settings.
 void RunWindow(const std::wstring& work, const std::wstring& program) {
   const std::wstring folder = work + L"\\prog3";
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -167,6 +168,17 @@ void RunWindow(const std::wstring& work, const std::wstring& program) {
   }
   if (window) {
     WaitForInputIdle(pi.hProcess, 60000);
+    // A first start (no "Version" in the settings) shows the release notes; OK closes them.
+    HWND notes = nullptr;
+    for (int k = 0; k < 300 && !notes; ++k) {
+      notes = FindWindowW(L"RunefoldWhatsNew", nullptr);
+      if (!notes) Sleep(200);
+    }
+    if (notes) {
+      std::printf("@@whatsnew shown\n");
+      Sleep(1000);
+      PostMessageW(notes, WM_COMMAND, IDOK, 0);
+    }
     SetForegroundWindow(window);
     // The first redraw runs at the first activation; the picture is taken once two pictures two
     // seconds apart agree and show more than one colour (the VM may be slow).
