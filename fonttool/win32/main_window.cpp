@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "twips.h"
 
 #include "font_list.h"
 #include "gdi_sheet.h"
@@ -25,7 +26,6 @@ namespace runefold::win {
 namespace {
 
 // The form's positions and sizes are in twips; 15 twips make a pixel at 96 dots per inch.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
 
 enum : int {
   kIdFonts = 100, kIdSize = 102, kIdAuto = 104, kIdBold = 106, kIdItalic = 108, kIdUnderline = 110,

@@ -1,4 +1,5 @@
 #include "origin_dialog.h"
+#include "twips.h"
 
 #include "number_format.h"
 #include "win_settings.h"
@@ -6,7 +7,6 @@
 namespace runefold::win {
 namespace {
 
-constexpr int Px(int twips) { return (twips + 7) / 15; }
 constexpr int kIdTopLeft = 10, kIdBottomRight = 11;
 
 struct Dialog {

@@ -1,4 +1,5 @@
 #include "whats_new.h"
+#include "twips.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +7,6 @@
 namespace runefold::win {
 namespace {
 
-constexpr int Px(int twips) { return (twips + 7) / 15; }
 constexpr int kIdOk = IDOK, kIdText = 10;
 
 // Newest version first; "|" marks every line break.
